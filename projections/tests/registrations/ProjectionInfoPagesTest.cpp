@@ -64,7 +64,7 @@ TEST(ProjectionInfoPages, PagesSayWhatTheCatalogueKnows) {
     const Case cases[] = {
         {"Mercator", {"Class: Cylindric.", "Conformal.", "<h2>Aspects</h2>"}},
         {"Mollweide", {"Class: Pseudocylindric.", "Equal-area."}},
-        {"Robinson", {"A compromise: neither equal-area nor conformal."}},
+        {"Robinson", {"A compromise: neither equal-area nor conformal.", "<td>Computational style</td><td>Interpolation</td>"}},
         {"azimuthal equidistant", {"Class: Azimuthal.", "Equidistant."}},
         {"Bonne", {"<h2>Presets</h2>", "<li>Werner"}},
     };

@@ -100,6 +100,10 @@ bool IsWhole(std::int32_t kind) {
 // its twelve decimals.
 std::string DefaultText(const ProjectionParameterValue& value) {
     std::string text = value.Format().s;
+    // A choice's text form names its kind around the choice ("enumeration{Interpolation}").
+    const std::string kind = value.XmlTypeName().s + "{";
+    if (text.size() > kind.size() && text.compare(0, kind.size(), kind) == 0 && text.back() == '}')
+        return text.substr(kind.size(), text.size() - kind.size() - 1);
     if (!HoldsOneNumber(value.GetKind())) return text;
     const std::size_t point = text.find('.');
     if (point == std::string::npos) return text;
