@@ -16,6 +16,8 @@ shot=${2:-$work/frame.png}
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The core's preferences and temporary files go to the test's folder, never the user's.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_DATA_HOME=$work/home/.local/share
+# What the program ships comes from the build: the projection information pages among it.
+export XDG_DATA_DIRS=$(cd "$build" && pwd)/share
 mkdir -p "$HOME"
 display=:$((90 + RANDOM % 400))
 Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &

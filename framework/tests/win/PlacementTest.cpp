@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -97,6 +99,34 @@ TEST(WinPlacement, CentringTruncatesTowardZeroAndTheSplashSitsAtFortyPercent) {
     EXPECT_EQ(WinPlacement::SplashRect({1280, 0, 2561, 1025}).left, (1280 + 2561) / 2 - 320);
     EXPECT_EQ(WinPlacement::SplashRect({1280, 0, 2561, 1025}).top, 410 - 205);
     EXPECT_EQ(WinPlacement::DefaultFrameRect({0, 0, 1280, 900}), (RectI{2, 2, 1278, 898}));
+}
+
+// The palettes' first places: down the right edge below the frame's menu, none over another,
+// a new column where the work area ends (the Navigator, Information and Tools palettes of a
+// fresh start, then a short screen).
+TEST(WinPlacement, FirstPalettePlacesStackWithoutOverlapBelowTheMenu) {
+    using WinPlacement::RectI;
+    const std::vector<RectI> sizes = {{0, 0, 350, 300}, {0, 0, 300, 250}, {0, 0, 60, 400}};
+    struct Case {
+        RectI workArea;
+        int top;
+        std::vector<RectI> expected;
+    } cases[] = {
+        {{0, 0, 1280, 1200}, 50, {{922, 58, 1272, 358}, {972, 366, 1272, 616}, {1212, 624, 1272, 1024}}},
+        // 768 high: the tall palette goes into a second column left of the first.
+        {{0, 0, 1024, 768}, 50, {{666, 58, 1016, 358}, {716, 366, 1016, 616}, {598, 58, 658, 458}}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<RectI> placed = WinPlacement::FirstPaletteRects(c.workArea, c.top, sizes, 8);
+        EXPECT_EQ(placed, c.expected);
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            EXPECT_GE(placed[i].top, c.top) << i;
+            for (std::size_t j = i + 1; j < placed.size(); ++j)
+                EXPECT_FALSE(std::max(placed[i].left, placed[j].left) < std::min(placed[i].right, placed[j].right) &&
+                             std::max(placed[i].top, placed[j].top) < std::min(placed[i].bottom, placed[j].bottom))
+                    << i << " and " << j;
+        }
+    }
 }
 
 TEST(WinPixels, PremultiplyRoundsToNearest) {

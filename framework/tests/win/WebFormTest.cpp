@@ -236,7 +236,13 @@ TEST(WebFormText, PagesReadAsText) {
         {"<ul><li>one</li><li>two <b>bold</b></li></ul>after",
          "\xE2\x80\xA2 one\n\xE2\x80\xA2 two bold\n\nafter\n"},
         {"<table><tr><th>Name</th><th>Font</th></tr><tr><td>A</td><td>B</td></tr></table>",
-         "Name\tFont\nA\tB\n"},
+         "Name  Font\nA     B\n"},
+        // The font list's table: columns as wide as their widest cell (a character counts once,
+        // however many bytes it takes), mismatched closing tags as the report writes them.
+        {"<p>Fonts:</p><table border=\"1\">\n  <tr><th><b><i>Display Name</i></b></th><th>PostScript Name</th></tr>\n"
+         "  <tr><td>DejaVu Sans  Mono</td><td>DejaVuSansMono</th></tr>\n  <tr><td>\xC3\xA9</td><td>e</th></tr>\n</table>after",
+         "Fonts:\n\nDisplay Name      PostScript Name\nDejaVu Sans Mono  DejaVuSansMono\n\xC3\xA9                 e\n\nafter\n"},
+        {"a<td>b</td><td>c", "a\tb\tc\n"},
         {"x &amp; y &lt;&gt; &#176;&#x2202; &nbsp;&bogus; & z", "x & y <> \xC2\xB0\xE2\x88\x82 \xC2\xA0&bogus; & z\n"},
         {"<pre>a  b\n  c</pre>d", "a  b\n  c\n\nd\n"},
         {"<!-- <p>hidden</p> --><script>var a = '<p>';</script>shown", "shown\n"},

@@ -94,6 +94,22 @@ bool ParameterReader::IsWeight(const RealParameterValue& value) noexcept {
     return As<const ParametricFilter>(value.GetFilter().get()) != nullptr;
 }
 
+bool ParameterReader::FilterTakes(const ProjectionParameterValue& value, double x) noexcept {
+    const auto takes = [](const auto& filter, auto proposed) {
+        decltype(proposed) stored = proposed;
+        return filter.Filter(proposed, stored);
+    };
+    if (const auto* degrees = As<const DegreesAngleParameterValue>(&value)) return takes(*degrees->GetFilter(), lum::Degrees(x));
+    if (const auto* radians = As<const RadiansParameterValue>(&value)) return takes(*radians->GetFilter(), lum::Radians(x));
+    if (const auto* real = As<const RealParameterValue>(&value)) return takes(*real->GetFilter(), x);
+    if (const auto* whole = As<const WholeParameterValue>(&value))
+        return x >= 0 && x <= 4294967295.0 && x == std::floor(x) && takes(*whole->GetFilter(), static_cast<std::uint32_t>(x));
+    if (const auto* integer = As<const IntegerParameterValue>(&value))
+        return x >= -2147483648.0 && x <= 2147483647.0 && x == std::floor(x) &&
+               takes(*integer->GetFilter(), static_cast<std::int32_t>(x));
+    return false;
+}
+
 std::shared_ptr<ProjectionParameterValue> ParameterReader::WithNumber(const ProjectionParameterArray& parameters, const char* label,
                                                                       double number) {
     for (std::uint64_t i = 0; i < parameters.Count(); ++i) {

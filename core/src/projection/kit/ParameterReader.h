@@ -86,6 +86,11 @@ public:
     static RealParameterValue* RealAt(ProjectionParameterArray& parameters, std::uint64_t index) noexcept;
     // Whether a real value's filter is the weight's between two projections (0..1).
     static bool IsWeight(const RealParameterValue& value) noexcept;
+    // Whether the filter of `value` takes the number `x`, asked of the filter alone (the value
+    // does not change): degrees for the angles in degrees, radians for radians, the number itself
+    // for reals and whole numbers. False for a value that holds no single number, and for an x
+    // that its whole-number kind cannot hold.
+    static bool FilterTakes(const ProjectionParameterValue& value, double x) noexcept;
 
     // A preset written into a copy of a base's parameter: the first value of `parameters`
     // labelled `label` (of any kind), cloned, holding `number` through its own filter. A number

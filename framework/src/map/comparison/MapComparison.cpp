@@ -336,49 +336,72 @@ UTF8String TextOf(int key, const std::any& own, const std::any& other) {
     return UTF8String(out);
 }
 
+namespace {
+
+// Calls note(key, differ, first's value, second's value) for every attribute the comparison
+// looks at, with whether the two maps differ in it.
+template <class Note>
+void CompareAttributes(const Settings& first, const Settings& second, Note&& note) {
+    note(Key::kNominalScale, Differ(first.fScale, second.fScale), first.GetNominalScale(), second.GetNominalScale());
+    note(Key::kResolution, Differ(first.fResolution, second.fResolution), first.fResolution, second.fResolution);
+    note(Key::kProjectionName, first.fProjectionName.s != second.fProjectionName.s, first.fProjectionName, second.fProjectionName);
+    note(Key::kParameters, !first.fParameters->Equals(*second.fParameters), first.fParameters, second.fParameters);
+    note(Key::kGraticule, !first.fGraticule->Equals(*second.fGraticule), first.fGraticule, second.fGraticule);
+    note(Key::kCenter, first.fCenter.IsNotEqual(second.fCenter), first.fCenter, second.fCenter);
+    note(Key::kDatum, first.fDatum->NotEquals(*second.fDatum), first.fDatum, second.fDatum);
+    note(Key::kDatabases, !(first.fDatabases == second.fDatabases), first.fDatabases, second.fDatabases);
+    note(Key::kBoundary, !first.fUserPathSpec->Equals(*second.fUserPathSpec), first.fUserPathSpec, second.fUserPathSpec);
+    note(Key::kLineStyles, !(*first.fLineStyles == *second.fLineStyles), first.fLineStyles, second.fLineStyles);
+    note(Key::kRenderQuality, first.fRenderQuality != second.fRenderQuality, first.fRenderQuality, second.fRenderQuality);
+    const Matrix22& m = first.fAffineTransformation;
+    const Matrix22& n = second.fAffineTransformation;
+    note(Key::kAffineTransformation, Differ(m[0].x, n[0].x) || Differ(m[0].y, n[0].y) || Differ(m[1].x, n[1].x) || Differ(m[1].y, n[1].y), m, n);
+    note(Key::kBoundaryPolicy, first.fBoundaryPolicy != second.fBoundaryPolicy, first.fBoundaryPolicy, second.fBoundaryPolicy);
+    note(Key::kInterruption, !first.fInterruption->IsSameKind(*second.fInterruption), first.fInterruption, second.fInterruption);
+    note(Key::kAuxiliaryLatitude, first.fAuxiliaryLatitude != second.fAuxiliaryLatitude && first.fAuxiliaryLatitude != ProjectionSpec::kUnspecified &&
+        second.fAuxiliaryLatitude != ProjectionSpec::kUnspecified, first.fAuxiliaryLatitude, second.fAuxiliaryLatitude);
+    note(Key::kDistortionSpec, first.fKind == MapPageItemChurnDescriptor::kDistortionMap && !first.fDistortionSpec->Equals(*second.fDistortionSpec), first.fDistortionSpec, second.fDistortionSpec);
+    const auto& ca = first.fCropping;
+    const auto& cb = second.fCropping;
+    note(Key::kCropping, (ca == nullptr) != (cb == nullptr) ||
+        (ca && (!(ca->fCropRectangle == cb->fCropRectangle) || ca->fConstrained != cb->fConstrained || Differ(ca->fWidthRatio, cb->fWidthRatio))), ca, cb);
+    note(Key::kKind, first.fKind != second.fKind, first.fKind, second.fKind);
+    note(Key::kGeneralizationKind, first.fGeneralizationKind != second.fGeneralizationKind, first.fGeneralizationKind, second.fGeneralizationKind);
+    note(Key::kTissotNetwork, first.fShowTissotNetwork != second.fShowTissotNetwork, first.fShowTissotNetwork, second.fShowTissotNetwork);
+    note(Key::kProjectionVersion, first.fProjectionVersion != second.fProjectionVersion, first.fProjectionVersion, second.fProjectionVersion);
+    note(Key::kGeneralizationLevel, Differ(first.fGeneralizationLevel, second.fGeneralizationLevel), first.fGeneralizationLevel, second.fGeneralizationLevel);
+    note(Key::kConvertToBezier, first.fConvertToBezier != second.fConvertToBezier, first.fConvertToBezier, second.fConvertToBezier);
+}
+
+}  // namespace
+
 void CollectDifferences(const Settings& first, const Settings& second, AttributeMap& firstMap, AttributeMap& secondMap) {
     firstMap.clear();
     secondMap.clear();
-    const auto put = [&](int key, std::any a, std::any b) {
+    CompareAttributes(first, second, [&](int key, bool differ, std::any a, std::any b) {
+        if (!differ) return;
         firstMap[key] = std::move(a);
         secondMap[key] = std::move(b);
-    };
-    if (Differ(first.fScale, second.fScale)) put(Key::kNominalScale, first.GetNominalScale(), second.GetNominalScale());
-    if (Differ(first.fResolution, second.fResolution)) put(Key::kResolution, first.fResolution, second.fResolution);
-    if (first.fProjectionName.s != second.fProjectionName.s) put(Key::kProjectionName, first.fProjectionName, second.fProjectionName);
-    if (!first.fParameters->Equals(*second.fParameters)) put(Key::kParameters, first.fParameters, second.fParameters);
-    if (!first.fGraticule->Equals(*second.fGraticule)) put(Key::kGraticule, first.fGraticule, second.fGraticule);
-    if (first.fCenter.IsNotEqual(second.fCenter)) put(Key::kCenter, first.fCenter, second.fCenter);
-    if (first.fDatum->NotEquals(*second.fDatum)) put(Key::kDatum, first.fDatum, second.fDatum);
-    if (!(first.fDatabases == second.fDatabases)) put(Key::kDatabases, first.fDatabases, second.fDatabases);
-    if (!first.fUserPathSpec->Equals(*second.fUserPathSpec)) put(Key::kBoundary, first.fUserPathSpec, second.fUserPathSpec);
-    if (!(*first.fLineStyles == *second.fLineStyles)) put(Key::kLineStyles, first.fLineStyles, second.fLineStyles);
-    if (first.fRenderQuality != second.fRenderQuality) put(Key::kRenderQuality, first.fRenderQuality, second.fRenderQuality);
-    const Matrix22& m = first.fAffineTransformation;
-    const Matrix22& n = second.fAffineTransformation;
-    if (Differ(m[0].x, n[0].x) || Differ(m[0].y, n[0].y) || Differ(m[1].x, n[1].x) || Differ(m[1].y, n[1].y))
-        put(Key::kAffineTransformation, m, n);
-    if (first.fBoundaryPolicy != second.fBoundaryPolicy) put(Key::kBoundaryPolicy, first.fBoundaryPolicy, second.fBoundaryPolicy);
-    if (!first.fInterruption->IsSameKind(*second.fInterruption)) put(Key::kInterruption, first.fInterruption, second.fInterruption);
-    if (first.fAuxiliaryLatitude != second.fAuxiliaryLatitude && first.fAuxiliaryLatitude != ProjectionSpec::kUnspecified &&
-        second.fAuxiliaryLatitude != ProjectionSpec::kUnspecified)
-        put(Key::kAuxiliaryLatitude, first.fAuxiliaryLatitude, second.fAuxiliaryLatitude);
-    if (first.fKind == MapPageItemChurnDescriptor::kDistortionMap && !first.fDistortionSpec->Equals(*second.fDistortionSpec))
-        put(Key::kDistortionSpec, first.fDistortionSpec, second.fDistortionSpec);
-    const auto& ca = first.fCropping;
-    const auto& cb = second.fCropping;
-    if ((ca == nullptr) != (cb == nullptr) ||
-        (ca && (!(ca->fCropRectangle == cb->fCropRectangle) || ca->fConstrained != cb->fConstrained || Differ(ca->fWidthRatio, cb->fWidthRatio))))
-        put(Key::kCropping, ca, cb);
-    if (first.fKind != second.fKind) put(Key::kKind, first.fKind, second.fKind);
-    if (first.fGeneralizationKind != second.fGeneralizationKind)
-        put(Key::kGeneralizationKind, first.fGeneralizationKind, second.fGeneralizationKind);
-    if (first.fShowTissotNetwork != second.fShowTissotNetwork) put(Key::kTissotNetwork, first.fShowTissotNetwork, second.fShowTissotNetwork);
-    if (first.fProjectionVersion != second.fProjectionVersion)
-        put(Key::kProjectionVersion, first.fProjectionVersion, second.fProjectionVersion);
-    if (Differ(first.fGeneralizationLevel, second.fGeneralizationLevel))
-        put(Key::kGeneralizationLevel, first.fGeneralizationLevel, second.fGeneralizationLevel);
-    if (first.fConvertToBezier != second.fConvertToBezier) put(Key::kConvertToBezier, first.fConvertToBezier, second.fConvertToBezier);
+    });
+}
+
+void WriteAgreements(const Settings& first, const Settings& second, Texts& agreeingFirst, Texts& agreeingSecond) {
+    std::map<int, std::pair<std::any, std::any>> agreeing;
+    CompareAttributes(first, second, [&](int key, bool differ, std::any a, std::any b) {
+        if (!differ) agreeing[key] = {std::move(a), std::move(b)};
+    });
+    // What a map does not use says nothing of it: the distortion settings of a raster map, an
+    // unspecified auxiliary latitude.
+    if (first.fKind != MapPageItemChurnDescriptor::kDistortionMap || !first.fDistortionSpec || !second.fDistortionSpec)
+        agreeing.erase(Key::kDistortionSpec);
+    if (first.fAuxiliaryLatitude == ProjectionSpec::kUnspecified || second.fAuxiliaryLatitude == ProjectionSpec::kUnspecified)
+        agreeing.erase(Key::kAuxiliaryLatitude);
+    for (const auto& [key, values] : agreeing) {
+        const UTF8String own = TextOf(key, values.first, values.second);
+        if (own.s.empty()) continue;
+        agreeingFirst.push_back(own);
+        agreeingSecond.push_back(TextOf(key, values.second, values.first));
+    }
 }
 
 void FindBlockingDifferences(const AttributeMap& firstMap, const AttributeMap& secondMap, double t,

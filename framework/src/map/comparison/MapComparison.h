@@ -52,6 +52,13 @@ using Texts = std::vector<UTF8String>;
 void Write(const MapPageItemChurnDescriptor::Class& first, const MapPageItemChurnDescriptor::Class& second,
            Texts& blockingFirst, Texts& otherFirst, Texts& blockingSecond, Texts& otherSecond, double t);
 
+// Appends, for every attribute in which the maps agree (ascending key order), its text for each
+// map: what the two maps share, beside what Write lists of their differences. An attribute
+// without text, or one that neither map uses (the distortion settings of a raster map, an
+// unspecified auxiliary latitude), is left out.
+void WriteAgreements(const MapPageItemChurnDescriptor::Class& first, const MapPageItemChurnDescriptor::Class& second,
+                     Texts& agreeingFirst, Texts& agreeingSecond);
+
 // Clears both maps, then stores, under each differing attribute's key, each map's value.
 void CollectDifferences(const MapPageItemChurnDescriptor::Class& first, const MapPageItemChurnDescriptor::Class& second,
                         BlendedProjection::AttributeMap& firstMap, BlendedProjection::AttributeMap& secondMap);

@@ -76,11 +76,9 @@ void InfoPanelDialog::SavePlacement() {
     if (fSuppressPlacementSaving == 0) WinUIGlobals::SaveWindowPlacement(hwnd, kPlacementKey);
 }
 
-void InfoPanelDialog::RestorePlacement() {
+void InfoPanelDialog::RestorePlacement(const RECT& firstPlace) {
     PlacementSavingSuppressed placing(*this);
-    RECT current{};
-    GetWindowRect(hwnd, &current);
-    WinUIGlobals::RestoreWindowPlacement(hwnd, kPlacementKey, current, false);
+    WinUIGlobals::RestoreWindowPlacement(hwnd, kPlacementKey, firstPlace, false);
 }
 
 void InfoPanelDialog::Layout() {

@@ -31,7 +31,8 @@ public:
     void SavePlacement();
     // Restores the stored placement, hidden by default (a palette never shown before stays
     // hidden), without storing it again.
-    void RestorePlacement();
+    // The placement the preferences keep, else `firstPlace` (where a fresh start puts it).
+    void RestorePlacement(const RECT& firstPlace);
 
     INT_PTR DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     ~InfoPanelDialog() override;

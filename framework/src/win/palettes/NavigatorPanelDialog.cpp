@@ -57,7 +57,14 @@ void NavigatorPanelDialog::UpdateZoomDisplay() {
         text = WinViews::ZoomPercentText(fActiveView->Zoom());
         position = WinViews::ZoomSliderPosition(fActiveView->Zoom());
     }
-    SendMessageW(GetItem(IDC_NAVIGATOR_SLIDER), TBM_SETPOS, TRUE, LPARAM(position));
+    // The trackbar places its thumb anew only when its position changes, not when its range
+    // does, and redraws only where it last placed it: a different position first, without
+    // drawing, makes it place the thumb for the range it has now, and the whole bar is drawn
+    // again, so that no thumb drawn for an earlier range or position stays on the screen.
+    const HWND slider = GetItem(IDC_NAVIGATOR_SLIDER);
+    SendMessageW(slider, TBM_SETPOS, FALSE, LPARAM(position == 0 ? 1 : 0));
+    SendMessageW(slider, TBM_SETPOS, TRUE, LPARAM(position));
+    InvalidateRect(slider, nullptr, TRUE);
     SetWindowTextW(GetItem(IDC_NAVIGATOR_ZOOM_TEXT), WinUIGlobals::Wide(WinUIGlobals::FromUTF8(text)));
 }
 
@@ -70,11 +77,9 @@ void NavigatorPanelDialog::SavePlacement() {
     if (fSuppressPlacementSaving == 0) WinUIGlobals::SaveWindowPlacement(hwnd, kPlacementKey);
 }
 
-void NavigatorPanelDialog::RestorePlacement() {
+void NavigatorPanelDialog::RestorePlacement(const RECT& firstPlace) {
     PlacementSavingSuppressed placing(*this);
-    RECT current{};
-    GetWindowRect(hwnd, &current);
-    WinUIGlobals::RestoreWindowPlacement(hwnd, kPlacementKey, current, false);
+    WinUIGlobals::RestoreWindowPlacement(hwnd, kPlacementKey, firstPlace, false);
 }
 
 void NavigatorPanelDialog::OnInitDialog() {

@@ -30,7 +30,8 @@ public:
     // Stores the placement under "navPanel", unless the palette is placing itself.
     void SavePlacement();
     // Restores the stored placement, hidden by default, without storing it again.
-    void RestorePlacement();
+    // The placement the preferences keep, else `firstPlace` (where a fresh start puts it).
+    void RestorePlacement(const RECT& firstPlace);
 
     INT_PTR DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     ~NavigatorPanelDialog() override;

@@ -12,7 +12,9 @@ namespace Palettes {
 NavigatorPanelDialog* Navigator();
 ToolPanelDialog* Tools();
 // Start-up, in the order navigator, information, tools: each palette restored from its stored
-// placement with its template rectangle as the default; navigator and information hidden by
-// default, tools shown at its own size.
-void PlaceAtStartup();
+// placement; a palette the preferences do not place yet goes to its first place, stacked with
+// the others down the right edge of the frame's work area below its menu bar, none over another
+// (WinPlacement::FirstPaletteRects); navigator and information hidden by default, tools shown at
+// its own size.
+void PlaceAtStartup(HWND frame);
 }  // namespace Palettes

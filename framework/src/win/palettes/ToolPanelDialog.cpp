@@ -42,12 +42,10 @@ void ToolPanelDialog::SavePlacement() {
     if (fSuppressPlacementSaving == 0) WinUIGlobals::SaveWindowPlacement(hwnd, kPlacementKey);
 }
 
-void ToolPanelDialog::RestorePlacement() {
+void ToolPanelDialog::RestorePlacement(const RECT& firstPlace) {
     PlacementSavingSuppressed placing(*this);
-    RECT current{};
-    GetWindowRect(hwnd, &current);
-    WinUIGlobals::RestoreWindowPosition(hwnd, current.right - current.left, current.bottom - current.top, kPlacementKey,
-                                        current);
+    WinUIGlobals::RestoreWindowPosition(hwnd, firstPlace.right - firstPlace.left, firstPlace.bottom - firstPlace.top,
+                                        kPlacementKey, firstPlace);
 }
 
 void ToolPanelDialog::InvalidateButton(int toolID) {

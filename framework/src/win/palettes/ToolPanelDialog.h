@@ -27,7 +27,8 @@ public:
     void SavePlacement();
     // Moves the palette to its stored top-left corner at its own size, visible unless stored
     // hidden, without storing it again.
-    void RestorePlacement();
+    // The placement the preferences keep, else `firstPlace` (where a fresh start puts it).
+    void RestorePlacement(const RECT& firstPlace);
 
     INT_PTR DlgProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     ~ToolPanelDialog() override;

@@ -104,4 +104,21 @@ RectI DefaultFrameRect(const RectI& primaryWorkArea) {
     return {primaryWorkArea.left + 2, primaryWorkArea.top + 2, primaryWorkArea.right - 2, primaryWorkArea.bottom - 2};
 }
 
+std::vector<RectI> FirstPaletteRects(const RectI& workArea, int top, const std::vector<RectI>& sizes, int gap) {
+    std::vector<RectI> placed;
+    int right = workArea.right - gap, y = top + gap, columnWidth = 0;
+    for (const RectI& size : sizes) {
+        const int width = size.right - size.left, height = size.bottom - size.top;
+        if (y > top + gap && y + height > workArea.bottom - gap) {
+            right -= columnWidth + gap;
+            y = top + gap;
+            columnWidth = 0;
+        }
+        placed.push_back({right - width, y, right, y + height});
+        y += height + gap;
+        columnWidth = std::max(columnWidth, width);
+    }
+    return placed;
+}
+
 }  // namespace WinPlacement

@@ -57,4 +57,10 @@ RectI SplashRect(const RectI& workArea);
 // The frame's first-start rectangle: the primary work area less 2 pixels on every side.
 RectI DefaultFrameRect(const RectI& primaryWorkArea);
 
+// The palettes' first places, for windows of the given sizes in order: stacked down the right
+// edge of the work area from `top` (below the frame's menu bar), `gap` pixels from the edge and
+// from each other; a palette that no longer fits below the last one starts a new column left of
+// the widest in the column. No two places overlap, and none reaches above `top`.
+std::vector<RectI> FirstPaletteRects(const RectI& workArea, int top, const std::vector<RectI>& sizes, int gap);
+
 }  // namespace WinPlacement

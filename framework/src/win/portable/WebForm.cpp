@@ -240,16 +240,42 @@ Block BlockOf(std::string_view tag) {
     return Block::kNone;
 }
 
-// Builds the text line by line: pending breaks are written only before the next visible text.
+// The columns a UTF-8 text takes in a fixed-pitch font: one per code point.
+std::size_t Columns(std::string_view text) {
+    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Builds the text line by line: pending breaks are written only before the next visible text. A
+// table's cells are collected and laid out as aligned columns when the table ends, each column
+// as wide as its widest cell and two spaces from the next, so that a fixed-pitch view shows it
+// as a table.
 class TextBuilder {
 public:
-    void Break(int lines) { fBreaks = std::max(fBreaks, fOut.empty() ? 0 : lines); }
+    void Break(int lines) {
+        if (!fTable) fBreaks = std::max(fBreaks, fOut.empty() ? 0 : lines);
+    }
     void Cell() {
-        if (!fLineStart) fTab = true;
+        if (fTable) {
+            if (fRows.empty()) fRows.emplace_back();
+            fRows.back().emplace_back();
+            fSpace = false;
+        } else if (!fLineStart) {
+            fTab = true;
+        }
+    }
+    void Row() {
+        if (fTable) fRows.emplace_back();
     }
     void Bullet() { fBullet = true; }
-    void Space() { fSpace = !fLineStart; }
+    void Space() { fSpace = fTable ? !CurrentCell().empty() : !fLineStart; }
     void Put(std::string_view text) {
+        if (fTable) {
+            std::string& cell = CurrentCell();
+            if (fSpace && !cell.empty()) cell += ' ';
+            fSpace = false;
+            cell += text;
+            return;
+        }
         if (fBreaks > 0) {
             fOut.append(std::size_t(fBreaks), '\n');
             fBreaks = 0;
@@ -268,16 +294,51 @@ public:
         fOut += text;
         fLineStart = !text.empty() && text.back() == '\n';
     }
+    // A table opens (nested ones count as part of the outer) or closes.
+    void Table(bool open) {
+        if (open) {
+            if (fTable++ == 0) fRows.clear();
+            return;
+        }
+        if (fTable == 0 || --fTable > 0) return;
+        std::vector<std::size_t> widths;
+        for (const auto& row : fRows)
+            for (std::size_t k = 0; k < row.size(); ++k) {
+                if (widths.size() <= k) widths.push_back(0);
+                widths[k] = std::max(widths[k], Columns(row[k]));
+            }
+        for (const auto& row : fRows) {
+            std::string line;
+            for (std::size_t k = 0; k < row.size(); ++k) {
+                line += row[k];
+                if (k + 1 < row.size()) line.append(widths[k] - Columns(row[k]) + 2, ' ');
+            }
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            if (line.empty()) continue;
+            Break(1);
+            Put(line);
+        }
+        fRows.clear();
+    }
     std::string Finish() {
+        while (fTable > 0) Table(false);
         while (!fOut.empty() && (fOut.back() == '\n' || fOut.back() == ' ')) fOut.pop_back();
         if (!fOut.empty()) fOut += '\n';
         return std::move(fOut);
     }
 
 private:
+    std::string& CurrentCell() {
+        if (fRows.empty()) fRows.emplace_back();
+        if (fRows.back().empty()) fRows.back().emplace_back();
+        return fRows.back().back();
+    }
+
     std::string fOut;
     int fBreaks = 0;
     bool fLineStart = true, fSpace = false, fTab = false, fBullet = false;
+    int fTable = 0;
+    std::vector<std::vector<std::string>> fRows;
 };
 
 }  // namespace
@@ -313,6 +374,14 @@ std::string HTMLText(std::string_view html) {
                 continue;
             }
             if (tag == "pre") preformatted += closing ? (preformatted > 0 ? -1 : 0) : 1;
+            if (tag == "table") {
+                // The table's own paragraph break stands outside it, before and after its rows.
+                if (!closing) text.Break(2);
+                text.Table(!closing);
+                if (closing) text.Break(2);
+                continue;
+            }
+            if (tag == "tr" && !closing) text.Row();
             switch (BlockOf(tag)) {
             case Block::kParagraph: text.Break(2); break;
             case Block::kLine: text.Break(1); break;

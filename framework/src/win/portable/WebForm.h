@@ -139,7 +139,8 @@ private:
 
 // The readable text of an HTML page (UTF-8): tags dropped with the contents of head, script and
 // style; blocks (paragraphs, headings, list items, rows, breaks) on lines of their own, with one
-// empty line between paragraphs; cells separated by tabs; list items led by a bullet; spaces
+// empty line between paragraphs; a table's rows as lines of columns aligned for a fixed-pitch
+// font (each as wide as its widest cell, two spaces apart), a cell outside a table after a tab; list items led by a bullet; spaces
 // collapsed outside pre; character references decoded (numeric ones and the common names; an
 // unknown one stays as written). Lines end in "\n"; no leading or trailing empty lines.
 std::string HTMLText(std::string_view html);

@@ -155,7 +155,7 @@ int Run(HINSTANCE instance, const Options& options) {
     const HWND client = GetWindow(frame->hwnd, GW_CHILD);
     MDIFrameWindow::RestorePlacement();
     UpdateWindow(frame->hwnd);
-    Palettes::PlaceAtStartup();
+    Palettes::PlaceAtStartup(frame->hwnd);
     MessageLoop(client, frame->hwnd, accelerators);
     DynamicUI::DynamicDlgManager::Uninstall();
     FormDialog::Uninstall();

@@ -384,10 +384,13 @@ public:
     IWebBrowser2* fBrowser = nullptr;
     WebForm::Session fSession;
     HWND fText = nullptr;
+    // The text's font: fixed-pitch, so that the columns the text form gives a table line up.
+    HFONT fTextFont = nullptr;
 
 private:
     ~TWebf() {
         if (fText) DestroyWindow(fText);
+        if (fTextFont) DeleteObject(fTextFont);
     }
 
     // The page's text in a read-only rich edit over the whole control, or the browser again.
@@ -409,6 +412,9 @@ private:
             if (!fText) return;
             SendMessageW(fText, EM_SETBKGNDCOLOR, 0, LPARAM(GetSysColor(COLOR_WINDOW)));
             SendMessageW(fText, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(8, 8));
+            fTextFont = CreateFontW(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+            if (fTextFont) SendMessageW(fText, WM_SETFONT, WPARAM(fTextFont), FALSE);
         }
         std::string html;
         if (!fSession.ShownHTML().empty()) {

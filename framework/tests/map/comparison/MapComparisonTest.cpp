@@ -266,6 +266,25 @@ Descriptor Changed(const char* projection, const std::function<void(Descriptor&)
     return map;
 }
 
+// What two maps share is listed beside their differences: together every described attribute
+// once, each under one of the two.
+TEST(MapComparison, AgreementsAreTheDescribedAttributesThatDoNotDiffer) {
+    const Descriptor marinus = MapTest::Built("Marinus");
+    MapComparison::Texts sameFirst, sameSecond;
+    MapComparison::WriteAgreements(marinus, marinus, sameFirst, sameSecond);
+    EXPECT_EQ(Joined(sameFirst), Joined(sameSecond));
+    EXPECT_NE(Joined(sameFirst).find("Marinus"), std::string::npos) << Joined(sameFirst);
+    EXPECT_EQ(Joined(sameFirst).find("Distortion specification"), std::string::npos) << "a raster map has no distortion";
+
+    const Descriptor quality = Changed("Marinus", [](Descriptor& m) { m.fRenderQuality = 0; });
+    MapComparison::Texts first, second;
+    MapComparison::WriteAgreements(marinus, quality, first, second);
+    const Lists differing = Compare(marinus, quality);
+    EXPECT_EQ(Joined(first).find("Render quality"), std::string::npos) << "a differing attribute is no agreement";
+    EXPECT_NE((differing.blockingFirst + differing.otherFirst).find("Render quality"), std::string::npos);
+    EXPECT_EQ(first.size() + 1, sameFirst.size()) << "every other attribute still agrees";
+}
+
 TEST(MapComparison, TheFourListsOfMapPairs) {
     const Descriptor marinus = MapTest::Built("Marinus");
     const Descriptor tropics = Changed("Marinus", [](Descriptor& m) {

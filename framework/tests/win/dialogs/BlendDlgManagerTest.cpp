@@ -1,5 +1,5 @@
-// The Blend dialog: P offered and accepted only from 0 to 1, the two maps' differences in their
-// panes (those that block a blend first, in red), a failure to compare shown in both panes, and
+// The Blend dialog: P offered and accepted only from 0 to 1, each map's settings in its pane
+// (the differences first, in red), a failure to compare shown in both panes, and
 // the two previews drawn by the core; and the preview's fitting rule.
 
 #include "win/portable/dialogs/BlendDlgManager.h"
@@ -95,39 +95,52 @@ TEST_F(BlendDialog, AcceptsPFromZeroToOneOnly) {
     EXPECT_EQ(fP, 0.123456);
 }
 
-// The panes list only what differs, the left map's values on the left; a difference that blocks a
-// blend (here the render quality) comes first and is the coloured part, ending with its line end.
-TEST_F(BlendDialog, PanesShowTheDifferencesWithTheBlockingOnesInRed) {
+// Each pane lists its map's settings, the left map's on the left: those in which the two maps
+// differ come first and are the coloured part, ending with its line end (a difference that
+// blocks a blend, here the render quality, before the others); the settings both share follow.
+TEST_F(BlendDialog, PanesListEachMapsSettingsWithTheDifferencesFirstInRed) {
     const auto a = AddMap("Mollweide");
     const auto b = AddMap("Mollweide");
     OpenOn(a, b);
     for (const int pane : {BlendDlg::kLeftPane, BlendDlg::kRightPane}) {
-        EXPECT_EQ(Pane(pane).text, "") << "identical maps differ in nothing";
-        EXPECT_EQ(Pane(pane).colored, "");
+        EXPECT_NE(Pane(pane).text.find("Mollweide"), std::string::npos) << "two equal maps show their settings";
+        EXPECT_NE(Pane(pane).text.find("Render quality"), std::string::npos) << Pane(pane).text;
+        EXPECT_EQ(Pane(pane).colored, "") << "and nothing in red";
     }
+    EXPECT_EQ(Pane(BlendDlg::kLeftPane).text, Pane(BlendDlg::kRightPane).text);
+    const std::string shared = Pane(BlendDlg::kLeftPane).text;
 
     const auto c = AddMap("sinusoidal");
     fControls = HeadlessControls();
     OpenOn(a, c);
-    const std::string left = Pane(BlendDlg::kLeftPane).text, right = Pane(BlendDlg::kRightPane).text;
-    EXPECT_NE(left.find("Mollweide"), std::string::npos) << left;
-    EXPECT_EQ(left.find("sinusoidal"), std::string::npos) << left;
-    EXPECT_NE(right.find("sinusoidal"), std::string::npos) << right;
-    EXPECT_EQ(Pane(BlendDlg::kLeftPane).colored, "") << "two projections blend";
-    EXPECT_NE(left.back(), '\n') << "no line end after the last line";
+    for (const int pane : {BlendDlg::kLeftPane, BlendDlg::kRightPane}) {
+        const HeadlessControls::Control& shown = Pane(pane);
+        const char* own = pane == BlendDlg::kLeftPane ? "Mollweide" : "sinusoidal";
+        const char* theirs = pane == BlendDlg::kLeftPane ? "sinusoidal" : "Mollweide";
+        ASSERT_FALSE(shown.colored.empty()) << "the projections differ";
+        EXPECT_EQ(shown.text.compare(0, shown.colored.size(), shown.colored), 0) << "the red lines come first";
+        EXPECT_NE(shown.colored.find(own), std::string::npos) << shown.colored;
+        EXPECT_EQ(shown.text.find(theirs), std::string::npos) << shown.text;
+        EXPECT_EQ(shown.colored.back(), '\n');
+        EXPECT_NE(shown.text.find("Render quality", shown.colored.size()), std::string::npos)
+            << "the settings both maps share follow";
+        EXPECT_NE(shown.text.back(), '\n') << "no line end after the last line";
+        EXPECT_EQ(shown.color, BlendDlg::kDifferenceColor);
+    }
+    EXPECT_LT(Pane(BlendDlg::kLeftPane).text.size() - Pane(BlendDlg::kLeftPane).colored.size(), shared.size())
+        << "a setting that differs is not listed again among the shared ones";
 
     SetQuality(c, 2);
     fControls = HeadlessControls();
     OpenOn(a, c);
     for (const int pane : {BlendDlg::kLeftPane, BlendDlg::kRightPane}) {
-        const HeadlessControls::Control& shown = Pane(pane);
-        ASSERT_FALSE(shown.colored.empty()) << pane;
-        EXPECT_EQ(shown.colored.back(), '\n');
-        EXPECT_EQ(shown.text.compare(0, shown.colored.size(), shown.colored), 0) << "the red lines come first";
-        EXPECT_NE(shown.text.find(pane == BlendDlg::kLeftPane ? "Mollweide" : "sinusoidal", shown.colored.size()),
-                  std::string::npos)
-            << "the other differences follow";
-        EXPECT_EQ(shown.color, BlendDlg::kDifferenceColor);
+        const std::string& colored = Pane(pane).colored;
+        const std::size_t quality = colored.find("Render quality"),
+                          projection = colored.find(pane == BlendDlg::kLeftPane ? "Mollweide" : "sinusoidal");
+        ASSERT_NE(quality, std::string::npos) << colored;
+        ASSERT_NE(projection, std::string::npos) << colored;
+        EXPECT_LT(quality, projection) << "the difference that blocks a blend comes first";
+        EXPECT_EQ(Pane(pane).text.find("Render quality", colored.size()), std::string::npos) << "listed once";
     }
     EXPECT_NE(Pane(BlendDlg::kLeftPane).colored, Pane(BlendDlg::kRightPane).colored) << "each map's own value";
 }

@@ -1063,6 +1063,40 @@ void ChangeProjection() {
     DialogsTestSupport::SelectMap(0);
 }
 
+// The description pane shows the chosen projection's page, written from the catalogue by the
+// build; without an HTML engine its text shows after a second. Three projections of three
+// classes, each named with its class on its page.
+void ChangeProjectionDescriptions() {
+    Steered("Change Projection (descriptions)", [&](HWND d) {
+        const HWND tree = GetDlgItem(d, 1124);
+        const HWND page = FindWindowExW(d, nullptr, WebFormWindow::kClassName, nullptr);
+        Check(page != nullptr, "a web form stands in the description's place");
+        const struct {
+            const char* name;
+            const char* projectionClass;
+        } chosen[] = {{"Mercator", "Cylindric"}, {"Bonne", "Conic"}, {"Robinson", "Pseudocylindric"}};
+        for (const auto& c : chosen) {
+            const HTREEITEM item = FindLeaf(tree, NextItem(tree, nullptr, TVGN_ROOT), c.name);
+            Check(item != nullptr, std::string("the tree offers ") + c.name);
+            if (!item || !page) continue;
+            SendMessageW(tree, TVM_ENSUREVISIBLE, 0, LPARAM(item));
+            const RECT r = ItemLabel(tree, item);
+            ClickTreeAt(tree, {(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            WineChecks::Pump(1300);
+            const HWND text = WebFormWindow::TextView(page);
+            const std::string shown = text ? WinUIGlobals::ToUTF8(WinUIGlobals::GetWindowTextUTF16(text)) : "";
+            Check(shown.find(c.name) != std::string::npos &&
+                      shown.find(std::string("Class: ") + c.projectionClass) != std::string::npos &&
+                      shown.find("Parameters") != std::string::npos && shown.find("<") == std::string::npos,
+                  std::string("the description pane shows the page of ") + c.name + " (" +
+                      shown.substr(0, std::min<std::size_t>(shown.size(), 60)) + ")");
+        }
+        SetWindowPos(d, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        Capture(d, "change-projection-description");
+        Press(d, IDCANCEL);
+    }, [] { return DialogsTestSupport::Command(40154); });
+}
+
 // Credits shows the page beside the program; without an HTML engine its text shows after a
 // second. Escape leaves the dialog open; the close box closes it.
 void Credits() {
@@ -1132,6 +1166,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     SizeToContent(*prompts);
     Gores();
     ChangeProjection();
+    ChangeProjectionDescriptions();
     Credits();
     ParametersDialogs();
     AutoTestGallery();

@@ -71,7 +71,7 @@ void PutClipboardText(const std::string& text) {
 }
 
 void TestPalettePlacement(HWND frame) {
-    // A first start: nothing stored; each palette at its template's place.
+    // A first start: nothing stored.
     NavigatorPanelDialog* navigator = Palettes::Navigator();
     InfoPanelDialog* information = InfoPanelDialog::Get();
     ToolPanelDialog* tools = Palettes::Tools();
@@ -82,12 +82,28 @@ void TestPalettePlacement(HWND frame) {
     const RECT navigatorTemplate = RectOf(navigator->hwnd);
     const RECT informationTemplate = RectOf(information->hwnd);
     const RECT toolsTemplate = RectOf(tools->hwnd);
-    Palettes::PlaceAtStartup();
+    Palettes::PlaceAtStartup(frame);
     Check(!IsWindowVisible(navigator->hwnd) && !IsWindowVisible(information->hwnd) && IsWindowVisible(tools->hwnd),
           "a first start leaves the navigator and information palettes hidden and shows the tools");
-    Check(SameRect(RectOf(navigator->hwnd), navigatorTemplate) &&
-              SameRect(RectOf(information->hwnd), informationTemplate) && SameRect(RectOf(tools->hwnd), toolsTemplate),
-          "each palette stays at its template's place " + Describe(toolsTemplate));
+    // First places: each at its template's size, none over another or over the frame's menu bar.
+    const RECT placed[] = {RectOf(navigator->hwnd), RectOf(information->hwnd), RectOf(tools->hwnd)};
+    const RECT templates[] = {navigatorTemplate, informationTemplate, toolsTemplate};
+    MENUBARINFO menuBar{};
+    menuBar.cbSize = sizeof menuBar;
+    GetMenuBarInfo(frame, OBJID_MENU, 0, &menuBar);
+    bool apart = true, sized = true;
+    for (int i = 0; i < 3; ++i) {
+        RECT overlap{};
+        sized = sized && placed[i].right - placed[i].left == templates[i].right - templates[i].left &&
+                placed[i].bottom - placed[i].top == templates[i].bottom - templates[i].top;
+        apart = apart && !IntersectRect(&overlap, &placed[i], &menuBar.rcBar) && placed[i].top >= menuBar.rcBar.bottom;
+        for (int j = i + 1; j < 3; ++j) apart = apart && !IntersectRect(&overlap, &placed[i], &placed[j]);
+    }
+    Check(sized && apart && menuBar.rcBar.bottom > menuBar.rcBar.top,
+          "a first start places the palettes at their own sizes, none over another or the menu bar: " +
+              Describe(placed[0]) + ", " + Describe(placed[1]) + ", " + Describe(placed[2]) + " under the menu " +
+              Describe(menuBar.rcBar));
+    const RECT navigatorFirst = placed[0];
     Check(!PlacementStored("navPanel") && !PlacementStored("infoPanel") && !PlacementStored("toolPanel"),
           "placing the palettes at start-up stores no placement (showing the tools included)");
     Check(navigator->fSuppressPlacementSaving == 0 && information->fSuppressPlacementSaving == 0 &&
@@ -98,15 +114,15 @@ void TestPalettePlacement(HWND frame) {
     Command(frame, 40107);
     const ShellFacade::Placement storedNavigator = ShellFacade::ReadPlacement("navPanel", {});
     Check(IsWindowVisible(navigator->hwnd) && storedNavigator.visible &&
-              storedNavigator.left == navigatorTemplate.left && storedNavigator.bottom == navigatorTemplate.bottom,
+              storedNavigator.left == navigatorFirst.left && storedNavigator.bottom == navigatorFirst.bottom,
           "Window > Navigator shows the navigator and stores its placement");
     Command(frame, 40108);
     Check(IsWindowVisible(information->hwnd) && ShellFacade::ReadPlacement("infoPanel", {}).visible,
           "Window > Information shows the information palette and stores its placement");
     // The user moves a palette: stored. The close box hides it and stores that.
-    SetWindowPos(navigator->hwnd, nullptr, navigatorTemplate.left + 40, navigatorTemplate.top + 30, 0, 0,
+    SetWindowPos(navigator->hwnd, nullptr, navigatorFirst.left - 40, navigatorFirst.top + 30, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Check(ShellFacade::ReadPlacement("navPanel", {}).left == navigatorTemplate.left + 40,
+    Check(ShellFacade::ReadPlacement("navPanel", {}).left == navigatorFirst.left - 40,
           "moving a palette stores its new place");
     SendMessageW(navigator->hwnd, WM_CLOSE, 0, 0);
     Check(IsWindow(navigator->hwnd) && !IsWindowVisible(navigator->hwnd) &&
@@ -130,7 +146,7 @@ void TestPalettePlacement(HWND frame) {
     toolsStored.bottom = work.top + 900;
     ShellFacade::WritePlacement("toolPanel", toolsStored);
     ShowWindow(information->hwnd, SW_HIDE);
-    Palettes::PlaceAtStartup();
+    Palettes::PlaceAtStartup(frame);
     const RECT infoNow = RectOf(information->hwnd);
     const RECT toolsNow = RectOf(tools->hwnd);
     Check(IsWindowVisible(information->hwnd) && infoNow.left == work.left + 300 && infoNow.top == work.top + 200 &&

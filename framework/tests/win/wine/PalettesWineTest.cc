@@ -24,7 +24,9 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -50,6 +52,55 @@ COLORREF PixelOf(HWND window, int x, int y) {
 
 WinViews::PointI Scroll(const ViewBaseWindow& window) { return window.ScrollPosition(); }
 
+// Where the slider's thumb is drawn, as a fraction of its channel (0 at the left end, 1 at the
+// right), and whether it is the only thumb on the screen: along a row through the thumb, off
+// the channel, every pixel that differs from the bar's background lies within the thumb.
+struct DrawnThumb {
+    double at = -1;
+    bool alone = false;
+};
+DrawnThumb ThumbOf(HWND slider) {
+    RECT thumb{}, channel{}, client{};
+    SendMessageW(slider, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+    SendMessageW(slider, TBM_GETCHANNELRECT, 0, LPARAM(&channel));
+    GetClientRect(slider, &client);
+    UpdateWindow(slider);
+    DrawnThumb drawn;
+    drawn.at = ((thumb.left + thumb.right) / 2.0 - channel.left) / double(channel.right - channel.left);
+    int y = thumb.top + 2;
+    if (y >= channel.top && y < channel.bottom) y = thumb.bottom - 3;
+    const HDC dc = GetDC(slider);
+    std::map<COLORREF, int> counts;
+    std::vector<COLORREF> row;
+    for (int x = client.left; x < client.right; ++x) row.push_back(GetPixel(dc, x, y));
+    ReleaseDC(slider, dc);
+    for (const COLORREF c : row) ++counts[c];
+    COLORREF background = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) most = n, background = colour;
+    bool inside = false, outside = false;
+    for (int x = client.left; x < client.right; ++x) {
+        if (row[std::size_t(x - client.left)] == background) continue;
+        (x >= thumb.left - 1 && x <= thumb.right + 1 ? inside : outside) = true;
+    }
+    drawn.alone = inside && !outside;
+    return drawn;
+}
+
+// Whether the thumb is drawn alone where the slider's position puts it, within two pixels: its
+// centre travels from half its width inside the channel's left end to half its width inside the
+// right end.
+bool ThumbDrawnAt(HWND slider, double fraction) {
+    RECT channel{}, thumb{};
+    SendMessageW(slider, TBM_GETCHANNELRECT, 0, LPARAM(&channel));
+    SendMessageW(slider, TBM_GETTHUMBRECT, 0, LPARAM(&thumb));
+    const double width = channel.right - channel.left, thumbWidth = thumb.right - thumb.left;
+    const double expected = (thumbWidth / 2 + fraction * (width - thumbWidth)) / width;
+    const DrawnThumb drawn = ThumbOf(slider);
+    return drawn.alone && std::fabs(drawn.at - expected) * width <= 2;
+}
+
 class CountingObserver final : public SetCurrentToolObserver {
 public:
     void CurrentToolChanged() override { ++told; }
@@ -70,6 +121,10 @@ void TestNavigator(DocumentViewWindow& view, HWND documentChild) {
           "its slider runs from -1000 to 1000");
     palette->Show();
     SetWindowPos(palette->hwnd, HWND_TOP, 660, 20, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    // As the program shows it first: the slider's range set at its start, its position 0 ever since.
+    Check(SendMessageW(slider, TBM_GETPOS, 0, 0) == 0 && ThumbDrawnAt(slider, 0.5),
+          "shown for the first time, the palette draws one thumb, in the middle of the bar (at " +
+              std::to_string(ThumbOf(slider).at) + ")");
 
     // Following no view: no zoom, the grey of the painting pass, and controls that do nothing.
     palette->SetView(nullptr);
@@ -91,6 +146,8 @@ void TestNavigator(DocumentViewWindow& view, HWND documentChild) {
     Check(palette->ActiveView() == &view && overview.Followed() == &view && overview.View() != 0,
           "the focused document view becomes the palette's active view, the overview following it");
     Check(Shown(*palette) == "100% at 0", "at 100 % the palette shows 100% and the slider in the middle: " + Shown(*palette));
+    Check(ThumbDrawnAt(slider, 0.5), "at 100 % one thumb is drawn, in the middle of the bar (at " +
+                                         std::to_string(ThumbOf(slider).at) + ")");
 
     // The overview's layout, as the native model lays out the 1224 x 792 page in 200 x 200.
     MoveWindow(overview.hwnd, 0, 0, 200, 200, TRUE);
@@ -137,6 +194,10 @@ void TestNavigator(DocumentViewWindow& view, HWND documentChild) {
     for (const Case& c : cases) {
         view.ZoomTo(c.zoom, view.GetVisibleCenter());
         Check(Shown(*palette) == c.shown, std::string("a zoom of ") + c.shown + ": " + Shown(*palette));
+        const double position = double(SendMessageW(slider, TBM_GETPOS, 0, 0));
+        Check(ThumbDrawnAt(slider, (position + 1000) / 2000),
+              std::string("at ") + c.shown + " one thumb is drawn where its position puts it (at " +
+                  std::to_string(ThumbOf(slider).at) + ")");
     }
     for (const int end : {1000, -1000}) {
         SendMessageW(slider, TBM_SETPOS, TRUE, end);

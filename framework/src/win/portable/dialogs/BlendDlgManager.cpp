@@ -64,18 +64,28 @@ void WinForms::BlendDlgManager::OnOpen(IControls& controls) {
 void WinForms::BlendDlgBaseManager::ShowDifferences(IControls& controls, double p) const {
     if (p < 0) throw IntRangeError(IntRangeError::kUnderflow);
     if (p > 1) throw IntRangeError(IntRangeError::kOverflow);
-    // The right map is the comparison's first: its texts come in the first two lists.
-    MapComparison::Texts rightBlocking, rightOther, leftBlocking, leftOther;
+    // Each pane lists its map's settings: those in which the maps differ first, in red (the ones
+    // that block a blend before the others), then those they share. The right map is the
+    // comparison's first: its texts come in the first lists.
+    MapComparison::Texts rightDiffering, rightOther, leftDiffering, leftOther, rightShared, leftShared;
     try {
-        MapComparison::Write(BlendSettingsOf(fMaps.right), BlendSettingsOf(fMaps.left), rightBlocking, rightOther,
-                             leftBlocking, leftOther, p);
+        const auto& right = BlendSettingsOf(fMaps.right);
+        const auto& left = BlendSettingsOf(fMaps.left);
+        MapComparison::Write(right, left, rightDiffering, rightOther, leftDiffering, leftOther, p);
+        MapComparison::WriteAgreements(right, left, rightShared, leftShared);
     } catch (const std::exception& error) {
         const UTF8String line("Error while analyzing differences: " + std::string(error.what()));
-        rightBlocking.push_back(line);
-        leftBlocking.push_back(line);
+        rightDiffering = {line};
+        leftDiffering = {line};
+        rightOther.clear();
+        leftOther.clear();
+        rightShared.clear();
+        leftShared.clear();
     }
-    controls.SetRichText(kLeftPane, BlendJoin(leftBlocking, true), BlendJoin(leftOther, false), kDifferenceColor);
-    controls.SetRichText(kRightPane, BlendJoin(rightBlocking, true), BlendJoin(rightOther, false), kDifferenceColor);
+    rightDiffering.insert(rightDiffering.end(), rightOther.begin(), rightOther.end());
+    leftDiffering.insert(leftDiffering.end(), leftOther.begin(), leftOther.end());
+    controls.SetRichText(kLeftPane, BlendJoin(leftDiffering, true), BlendJoin(leftShared, false), kDifferenceColor);
+    controls.SetRichText(kRightPane, BlendJoin(rightDiffering, true), BlendJoin(rightShared, false), kDifferenceColor);
 }
 
 void WinForms::BlendDlgManager::OnCommand(IControls& controls, int id, int notification) {
