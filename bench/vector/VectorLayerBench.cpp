@@ -1,5 +1,5 @@
 // The vector layer against PROJ, per source vertex: PROJ on one thread, the layer by wall time
-// (it projects its segments on the worker pool).
+// (it projects its segments on the worker pool) and by processor time on a pool of one worker.
 //
 // A real coastline: Natural Earth's 1:50m land outlines (about 60,000 vertices, written as a
 // shapefile by fetch-coastline.sh beside this file) drawn as a map's render draws its vector
@@ -18,6 +18,11 @@
 // Items are source vertices; ours over PROJ's items_per_second is the ratio. Each drawing row
 // reports its display list's size and hash: a change meant to leave the drawing alone keeps both.
 // The coastline's drawing rows also report cpu_ms, every thread's processor time per drawing.
+// Its "Lumora one thread" rows run the drawing row again in a child of this program on a pool of
+// one worker (NUMBER_OF_PROCESSORS=1 fixes the process-wide pool when it is made) and print its
+// processor time per source vertex (cpu_ns_per_vertex) beside PROJ's on this thread over the same
+// vertices (proj_cpu_ns_per_vertex), and PROJ's over ours (proj_over_ours: 1 or more where the
+// whole layer costs no more per vertex than PROJ's projection alone).
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -46,12 +51,17 @@
 #include <benchmark/benchmark.h>
 #include <proj.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -260,6 +270,76 @@ void CoastlineProj(benchmark::State& state, const CoastlineMap* c) {
                      [&](PJ* operation) { return PeerTiming::SameMap(operation, ours, CoastlineVertices(), c->match); });
 }
 
+// PROJ's processor time on this thread per vertex of the coastline, projecting copies of them
+// with proj_trans_generic for at least half a second; NaN where PROJ's operation is missing or
+// draws another map.
+double ProjProcessorNanosecondsPerVertex(const CoastlineMap& c) {
+    const std::vector<Spherical>& points = CoastlineVertices();
+    std::vector<double> lon, lat;
+    for (const Spherical& p : points) {
+        lon.push_back(p.longitude);
+        lat.push_back(p.latitude);
+    }
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* operation = proj_create(context, c.proj);
+    double result = std::nan("");
+    if (operation && PeerTiming::SameMap(operation, *CoastlineDescriptor(c).fFullProjection, points, c.match)) {
+        const std::size_t n = lon.size();
+        std::vector<double> x(n), y(n);
+        std::int64_t rounds = 0;
+        const double start = BenchTiming::ProcessorSeconds(RUSAGE_THREAD);
+        double spent = 0;
+        do {
+            x = lon;
+            y = lat;
+            proj_trans_generic(operation, PJ_FWD, x.data(), sizeof(double), n, y.data(), sizeof(double), n, nullptr, 0, 0, nullptr, 0, 0);
+            benchmark::DoNotOptimize(x.data());
+            benchmark::DoNotOptimize(y.data());
+            ++rounds;
+            spent = BenchTiming::ProcessorSeconds(RUSAGE_THREAD) - start;
+        } while (spent < 0.5);
+        result = 1e9 * spent / (static_cast<double>(rounds) * static_cast<double>(n));
+    }
+    if (operation) proj_destroy(operation);
+    proj_context_destroy(context);
+    return result;
+}
+
+// The drawing row of a case run again by a child of this program on a pool of one worker: its
+// processor time per drawing (the row's time) and per source vertex, beside PROJ's per vertex.
+void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
+    if (std::getenv("LUM_BENCH_VECTOR_CHILD") != nullptr) {
+        state.SkipWithError("a child runs only the row it was started for");
+        return;
+    }
+    if (CoastlineMissing(state)) return;
+    const std::string out =
+        (std::filesystem::temp_directory_path() / ("lumora-vector-one-" + std::to_string(::getpid()) + ".json")).string();
+    const std::string command = "LUM_BENCH_VECTOR_CHILD=1 NUMBER_OF_PROCESSORS=1 /proc/" + std::to_string(::getpid()) +
+                                "/exe '--benchmark_filter=^VectorLayer/coastline 50m/" + c->label +
+                                "/Lumora/' --benchmark_format=json --benchmark_out=" + out + " >/dev/null 2>&1";
+    double cpuMilliseconds = 0;
+    for (auto _ : state) {
+        std::filesystem::remove(out);
+        const int status = std::system(command.c_str());
+        std::ifstream json(out);
+        const std::string text{std::istreambuf_iterator<char>(json), std::istreambuf_iterator<char>()};
+        const std::size_t at = text.find("\"cpu_ms\": ");
+        if (status != 0 || at == std::string::npos) {
+            state.SkipWithError("the one-worker run gave no processor time");
+            break;
+        }
+        cpuMilliseconds = std::atof(text.c_str() + at + 10);
+        state.SetIterationTime(cpuMilliseconds / 1e3);
+    }
+    std::filesystem::remove(out);
+    const double ours = 1e6 * cpuMilliseconds / static_cast<double>(CoastlineVertices().size());
+    const double proj = ProjProcessorNanosecondsPerVertex(*c);
+    state.counters["cpu_ns_per_vertex"] = ours;
+    state.counters["proj_cpu_ns_per_vertex"] = proj;
+    state.counters["proj_over_ours"] = proj / ours;
+}
+
 const bool kCoastlineRows = [] {
     for (const CoastlineMap& c : kCoastlineMaps) {
         const std::string stem = std::string("VectorLayer/coastline 50m/") + c.label + "/";
@@ -269,6 +349,10 @@ const bool kCoastlineRows = [] {
             ->Unit(benchmark::kMillisecond)
             ->MinTime(0.5);
         benchmark::RegisterBenchmark((stem + "PROJ").c_str(), CoastlineProj, &c)->Unit(benchmark::kMillisecond)->MinTime(1);
+        benchmark::RegisterBenchmark((stem + "Lumora one thread").c_str(), CoastlineLayerOneThread, &c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(1);
     }
     return true;
 }();

@@ -336,29 +336,20 @@ bool TransformationInverter::Attempt(const Spherical& start, const Vector2& star
     }
 }
 
-Spherical TransformationInverter::Inverse(const Vector2& target) const {
-    if (!IsFinite(target)) return NaNPoint();
-    const std::lock_guard<std::mutex> lock(fLock);
+Spherical TransformationInverter::Refuse(const Vector2& target) const {
+    // Recorded as a search's refusal would be, so that the next query neither predicts from it
+    // nor starts where this target's attempts would have left the tree.
+    fPrevious = fLast;
+    fLast = OrderedPair(NaNPoint(), target);
+    fPreviousConverged = fLastConverged;
+    fPreviousConvergedValid = fLastConvergedValid;
+    fLastConvergedValid = false;
+    return NaNPoint();
+}
 
-    Spherical result = NaNPoint();
-    const DensityTree* tree = fFactory ? fFactory->GetTree() : nullptr;
-
-    // Off the map: recorded as a search's refusal would be, so that the next query neither
-    // predicts from it nor starts where this target's attempts would have left the tree.
-    const auto refuse = [&] {
-        fPrevious = fLast;
-        fLast = OrderedPair(NaNPoint(), target);
-        fPreviousConverged = fLastConverged;
-        fPreviousConvergedValid = fLastConvergedValid;
-        fLastConvergedValid = false;
-        return NaNPoint();
-    };
-    if (!fCover) fCover = fCovers->IfMade();
-    if (fCover && !fCover->MayContain(target)) {
-        fSearch.ForgetOtherTarget(target);
-        return refuse();
-    }
-
+// The stages of Inverse are inline: each query passes through every one of them once, and the cut
+// into stages should cost it no calls and no state kept in memory between them.
+[[gnu::always_inline]] inline Spherical TransformationInverter::Predict(const Vector2& target, Vector2& startChart) const {
     // Along a line of queries (a raster row), one Newton step from the last answer toward the new
     // target predicts the start, taken in the chart of the last answer's hemisphere. Its Jacobian
     // is the one the last answer's own final Newton step used (the answer lies within that step
@@ -367,129 +358,132 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     // previous target misses the previous answer by nearly as much, so that miss is added (then
     // the prediction errs in the third order). It is added only while it is small against the
     // last step.
-    Spherical start = NaNPoint();
-    Vector2 startChart;
-    if (fLast.IsValid() && fPrevious.IsValid()) {
-        const Vector2 continued = 2 * fLast.plane - fPrevious.plane - target;
-        if (continued.LengthSquared() / (fLast.plane - fPrevious.plane).LengthSquared() < 0.1) {
-            const Stereographic chart(HemisphereOf(fLast.sphere));
-            Vector2 next;
-            if (fLastConvergedValid && fLastConverged.sign == chart.GetSign()) {
-                const NumericInversion::ChartJacobian& j = fLastConverged.jacobian;
-                const Vector2& last = fLastConverged.chartPoint;
-                next = NumericInversion::Solve(j, last, fLast.plane, target);
-                if (fPreviousConvergedValid && fPreviousConverged.sign == chart.GetSign()) {
-                    const Vector2& previous = fPreviousConverged.chartPoint;
-                    const Vector2 bend = previous - NumericInversion::Solve(j, last, fLast.plane, fPrevious.plane);
-                    if (bend.LengthSquared() <= kBendSquared * (last - previous).LengthSquared()) next = next + bend;
-                }
-            } else {
-                next = NumericInversion::NewtonStep(chart.Forward(fLast.sphere), fLast.plane, target, kDifference, kDifference,
-                                                    *fProxy, chart);
-            }
-            start = chart.Inverse(next);
-            if (HemisphereOf(start) == chart.GetSign()) startChart = next;
+    if (!fLast.IsValid() || !fPrevious.IsValid()) return NaNPoint();
+    const Vector2 continued = 2 * fLast.plane - fPrevious.plane - target;
+    if (!(continued.LengthSquared() / (fLast.plane - fPrevious.plane).LengthSquared() < 0.1)) return NaNPoint();
+    const Stereographic chart(HemisphereOf(fLast.sphere));
+    Vector2 next;
+    if (fLastConvergedValid && fLastConverged.sign == chart.GetSign()) {
+        const NumericInversion::ChartJacobian& j = fLastConverged.jacobian;
+        const Vector2& last = fLastConverged.chartPoint;
+        next = NumericInversion::Solve(j, last, fLast.plane, target);
+        if (fPreviousConvergedValid && fPreviousConverged.sign == chart.GetSign()) {
+            const Vector2& previous = fPreviousConverged.chartPoint;
+            const Vector2 bend = previous - NumericInversion::Solve(j, last, fLast.plane, fPrevious.plane);
+            if (bend.LengthSquared() <= kBendSquared * (last - previous).LengthSquared()) next = next + bend;
         }
+    } else {
+        next = NumericInversion::NewtonStep(chart.Forward(fLast.sphere), fLast.plane, target, kDifference, kDifference, *fProxy,
+                                            chart);
     }
+    const Spherical start = chart.Inverse(next);
+    if (HemisphereOf(start) == chart.GetSign()) startChart = next;
+    return start;
+}
 
-    Converged answer{};
-    bool converged = false;
-    Spherical firstStart = NaNPoint();
-    // The relative error of the result's image where a step of the search measured it (NaN
-    // where the polishing steps left it unmeasured).
-    double resultError = kNaN;
-    if (tree) {
-        if (!Spherical::IsValid(start)) {
-            start = tree->FindStart(target, fSearch);
-            // A target more than twice as far out as the nearest sample's image lies where the
-            // map runs out to infinity; there the nearest sample may be far from the answer on
-            // the sphere, and the one nearest relative to the lengths starts first (the nearest
-            // one stays for a restart).
-            if (target.LengthSquared() > 4 * tree->GetChosenPlane(fSearch).LengthSquared())
-                start = tree->FindStartOutward(target, fSearch);
+[[gnu::always_inline]] inline bool TransformationInverter::SearchFromTree(const DensityTree& tree, Spherical start, Vector2 startChart, Query& query) const {
+    const Vector2& target = query.target;
+    if (!Spherical::IsValid(start)) {
+        start = tree.FindStart(target, fSearch);
+        // A target more than twice as far out as the nearest sample's image lies where the map
+        // runs out to infinity; there the nearest sample may be far from the answer on the sphere,
+        // and the one nearest relative to the lengths starts first (the nearest one stays for a
+        // restart).
+        if (target.LengthSquared() > 4 * tree.GetChosenPlane(fSearch).LengthSquared())
+            start = tree.FindStartOutward(target, fSearch);
+    }
+    query.firstStart = start;
+    Spherical best = NaNPoint();
+    double bestScore = std::numeric_limits<double>::infinity();
+    for (int restarts = 0;; ++restarts) {
+        if (Attempt(start, startChart, target, query.answer, best, bestScore)) {
+            query.converged = true;
+            query.result = query.answer.point;
+            break;
         }
-        firstStart = start;
-        Spherical best = NaNPoint();
-        double bestScore = std::numeric_limits<double>::infinity();
-        for (int restarts = 0;; ++restarts) {
-            if (Attempt(start, startChart, target, answer, best, bestScore)) {
-                converged = true;
-                result = answer.point;
+        fSearch.tried.push_back(fSearch.lastChosen);
+        // A first attempt that failed next to the map's rim (inside the cover's buckets): the
+        // cover's cells, cut finer around the target, may show that nothing maps there, for a few
+        // hundred evaluations where the restarts and the polishing would spend over a thousand to
+        // end in NaN.
+        if (restarts == 0 && fCover && fCover->Excludes(target, *fProxy)) return false;
+        if (restarts >= 11) {
+            query.result = best;
+            break;
+        }
+        start = tree.FindStart(target, fSearch);
+        startChart = Vector2::NaN();
+    }
+    query.result = Normalized(query.result);
+    return true;
+}
+
+[[gnu::always_inline]] inline void TransformationInverter::PolishSearched(Query& query) const {
+    const Vector2& target = query.target;
+    const Converged& answer = query.answer;
+    Spherical& result = query.result;
+    // With no answer at all, the steps in latitude and longitude get their chance from the first
+    // start: next to a pole that a map spreads into a line, the chart's steps fail where they
+    // succeed.
+    if (!Spherical::IsValid(result) && Spherical::IsValid(query.firstStart)) {
+        for (const bool isometric : {false, true}) {
+            if (isometric && !(std::fabs(query.firstStart.latitude) > kNearPole)) break;
+            const Spherical polished = isometric ? PolishIsometric(query.firstStart, target) : Polish(query.firstStart, target);
+            const Vector2 image = fProxy->Forward(polished);
+            // Next to a pole the images of the isometric steps may settle a little short of the
+            // last digits (1e-10 of their size) where the map itself is noisy there.
+            if (image.IsValid() && NumericInversion::RelativeError(image, target) < (isometric ? 1e-20 : kPolished)) {
+                result = polished;
                 break;
             }
-            fSearch.tried.push_back(fSearch.lastChosen);
-            // A first attempt that failed next to the map's rim (inside the cover's buckets): the
-            // cover's cells, cut finer around the target, may show that nothing maps there, for
-            // a few hundred evaluations where the restarts and the polishing would spend over a
-            // thousand to end in NaN.
-            if (restarts == 0 && fCover && fCover->Excludes(target, *fProxy)) return refuse();
-            if (restarts >= 11) {
-                result = best;
-                break;
-            }
-            start = tree->FindStart(target, fSearch);
-            startChart = Vector2::NaN();
         }
-        result = Normalized(result);
-        // With no answer at all, the steps in latitude and longitude get their chance from the
-        // first start: next to a pole that a map spreads into a line, the chart's steps fail
-        // where they succeed.
-        if (!Spherical::IsValid(result) && Spherical::IsValid(firstStart)) {
-            for (const bool isometric : {false, true}) {
-                if (isometric && !(std::fabs(firstStart.latitude) > kNearPole)) break;
-                const Spherical polished = isometric ? PolishIsometric(firstStart, target) : Polish(firstStart, target);
-                const Vector2 image = fProxy->Forward(polished);
-                // Next to a pole the images of the isometric steps may settle a little short of
-                // the last digits (1e-10 of their size) where the map itself is noisy there.
-                if (image.IsValid() && NumericInversion::RelativeError(image, target) < (isometric ? 1e-20 : kPolished)) {
-                    result = polished;
-                    break;
-                }
-            }
-        } else if (NeedsPolish(converged, answer) && Spherical::IsValid(result)) {
-            result = Polish(result, target);
-        } else if (converged && !(answer.error > kFinal)) {
-            resultError = answer.error;
-        } else if (converged) {
-            // Short of the last digits where the map is well conditioned: up to three more chart
-            // steps under the Jacobian the answer was reached with (one evaluation each), each
-            // kept while it improves.
-            const Stereographic chart(answer.sign);
-            Vector2 u = answer.chartPoint, image = answer.image;
-            double error = answer.error;
-            for (int k = 0; k < 3 && error > kFinal; ++k) {
-                const Vector2 next = NumericInversion::Solve(answer.jacobian, u, image, target);
-                if (!next.IsValid()) break;
-                const Spherical q = Normalized(chart.Inverse(next));
-                const Vector2 qImage = fProxy->Forward(q);
-                const double qError = qImage.IsValid() ? NumericInversion::RelativeError(qImage, target) : error;
-                if (!(qError < error)) break;
-                result = q;
-                error = qError;
-                u = next;
-                image = qImage;
-            }
-            // Still short (the chart's differences err more than the step needs, next to a rim or
-            // a seam): the steps in latitude and longitude, which keep only what improves.
-            if (error > kFinal) result = Polish(result, target);
-            else resultError = error;
-        }
-    }
-
-    // Next to a pole, where a map may send the pole to a corner or a vertex (its image going as
-    // a power of the distance from the pole), Newton steps in the chart or in the latitude cross
-    // the pole back and forth; in the isometric latitude such a power is an exponential, which
-    // Newton's steps approach from either side.
-    if (tree && Spherical::IsValid(result) && std::fabs(result.latitude) > kNearPole) {
-        const Vector2 image = fProxy->Forward(result);
-        if (!(image.x == target.x && image.y == target.y)) {
-            const Spherical q = PolishIsometric(result, target);
+    } else if (NeedsPolish(query.converged, answer) && Spherical::IsValid(result)) {
+        result = Polish(result, target);
+    } else if (query.converged && !(answer.error > kFinal)) {
+        query.resultError = answer.error;
+    } else if (query.converged) {
+        // Short of the last digits where the map is well conditioned: up to three more chart steps
+        // under the Jacobian the answer was reached with (one evaluation each), each kept while it
+        // improves.
+        const Stereographic chart(answer.sign);
+        Vector2 u = answer.chartPoint, image = answer.image;
+        double error = answer.error;
+        for (int k = 0; k < 3 && error > kFinal; ++k) {
+            const Vector2 next = NumericInversion::Solve(answer.jacobian, u, image, target);
+            if (!next.IsValid()) break;
+            const Spherical q = Normalized(chart.Inverse(next));
             const Vector2 qImage = fProxy->Forward(q);
-            if (qImage.IsValid() && !((qImage - target).LengthSquared() >= (image - target).LengthSquared())) result = q;
+            const double qError = qImage.IsValid() ? NumericInversion::RelativeError(qImage, target) : error;
+            if (!(qError < error)) break;
+            result = q;
+            error = qError;
+            u = next;
+            image = qImage;
         }
-        resultError = kNaN;
+        // Still short (the chart's differences err more than the step needs, next to a rim or a
+        // seam): the steps in latitude and longitude, which keep only what improves.
+        if (error > kFinal) result = Polish(result, target);
+        else query.resultError = error;
     }
+}
 
+[[gnu::always_inline]] inline void TransformationInverter::RetryNearPole(Query& query) const {
+    // Next to a pole, where a map may send the pole to a corner or a vertex (its image going as a
+    // power of the distance from the pole), Newton steps in the chart or in the latitude cross the
+    // pole back and forth; in the isometric latitude such a power is an exponential, which
+    // Newton's steps approach from either side.
+    if (!Spherical::IsValid(query.result) || !(std::fabs(query.result.latitude) > kNearPole)) return;
+    const Vector2& target = query.target;
+    const Vector2 image = fProxy->Forward(query.result);
+    if (!(image.x == target.x && image.y == target.y)) {
+        const Spherical q = PolishIsometric(query.result, target);
+        const Vector2 qImage = fProxy->Forward(q);
+        if (qImage.IsValid() && !((qImage - target).LengthSquared() >= (image - target).LengthSquared())) query.result = q;
+    }
+    query.resultError = kNaN;
+}
+
+[[gnu::always_inline]] inline void TransformationInverter::SearchAlongLines(Query& query) const {
     // The equator and the meridian of longitude 0 (the central meridian of a map in its normal
     // aspect) are where a map folds its two halves onto each other or draws the line apart from
     // both its sides (a pole spread into an arc that only the central meridian meets head on, an
@@ -499,41 +493,67 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
     // Jacobian degenerates (a fold leaves the search on either side of the line). Its point
     // replaces a missing answer when its image meets the target, a present one when its image is
     // no farther from the target.
-    if (tree) {
-        const bool valid = Spherical::IsValid(result);
-        const Spherical from = valid ? result : firstStart;
-        const bool regular = converged && !NeedsPolish(converged, answer) && !NearlySingular(answer.jacobian);
-        const bool nearEquator = !regular && std::fabs(from.latitude) < kNearLine;
-        const bool nearMeridian = !regular && std::fabs(from.longitude) < kNearLine;
-        if (Spherical::IsValid(from) && (!valid || !(resultError <= kFinal) || nearEquator || nearMeridian)) {
-            double error = valid ? resultError : kInfinity;
-            if (valid && !(error == error)) {
-                const Vector2 image = fProxy->Forward(result);
-                error = image.IsValid() ? NumericInversion::RelativeError(image, target) : kInfinity;
-            }
-            for (const bool meridian : {false, true}) {
-                if (!(error > kFinal || (meridian ? nearMeridian : nearEquator))) continue;
-                double lineError;
-                const Spherical q = AlongLine(from, target, meridian, lineError);
-                if (valid ? lineError <= error : lineError <= kPolished) {
-                    result = q;
-                    error = lineError;
-                }
-            }
+    const Vector2& target = query.target;
+    Spherical& result = query.result;
+    const bool valid = Spherical::IsValid(result);
+    const Spherical from = valid ? result : query.firstStart;
+    const bool regular = query.converged && !NeedsPolish(query.converged, query.answer) && !NearlySingular(query.answer.jacobian);
+    const bool nearEquator = !regular && std::fabs(from.latitude) < kNearLine;
+    const bool nearMeridian = !regular && std::fabs(from.longitude) < kNearLine;
+    if (!Spherical::IsValid(from) || !(!valid || !(query.resultError <= kFinal) || nearEquator || nearMeridian)) return;
+    double error = valid ? query.resultError : kInfinity;
+    if (valid && !(error == error)) {
+        const Vector2 image = fProxy->Forward(result);
+        error = image.IsValid() ? NumericInversion::RelativeError(image, target) : kInfinity;
+    }
+    for (const bool meridian : {false, true}) {
+        if (!(error > kFinal || (meridian ? nearMeridian : nearEquator))) continue;
+        double lineError;
+        const Spherical q = AlongLine(from, target, meridian, lineError);
+        if (valid ? lineError <= error : lineError <= kPolished) {
+            result = q;
+            error = lineError;
         }
     }
+}
 
+[[gnu::always_inline]] inline Spherical TransformationInverter::Close(const Query& query, bool searched) const {
+    Spherical result = query.result;
     // The closing check, where no step of the search already measured the answer to the digits.
-    if (Spherical::IsValid(result) && !(resultError <= kFinal) && !Answers(result, target)) result = NaNPoint();
+    if (Spherical::IsValid(result) && !(query.resultError <= kFinal) && !Answers(result, query.target)) result = NaNPoint();
 
     fPrevious = fLast;
-    fLast = OrderedPair(result, target);
+    fLast = OrderedPair(result, query.target);
     fPreviousConverged = fLastConverged;
     fPreviousConvergedValid = fLastConvergedValid;
-    fLastConverged = answer;
-    fLastConvergedValid = converged;
-    if (tree && !fCover && !Spherical::IsValid(result)) fCover = &fCovers->Get(*fProxy);
+    fLastConverged = query.answer;
+    fLastConvergedValid = query.converged;
+    if (searched && !fCover && !Spherical::IsValid(result)) fCover = &fCovers->Get(*fProxy);
     return result;
+}
+
+Spherical TransformationInverter::Inverse(const Vector2& target) const {
+    if (!IsFinite(target)) return NaNPoint();
+    const std::lock_guard<std::mutex> lock(fLock);
+
+    const DensityTree* tree = fFactory ? fFactory->GetTree() : nullptr;
+    // Off the map.
+    if (!fCover) fCover = fCovers->IfMade();
+    if (fCover && !fCover->MayContain(target)) {
+        fSearch.ForgetOtherTarget(target);
+        return Refuse(target);
+    }
+
+    Vector2 startChart;
+    const Spherical start = Predict(target, startChart);
+    Query query{target};
+    if (tree) {
+        if (!SearchFromTree(*tree, start, startChart, query)) return Refuse(target);
+        PolishSearched(query);
+        RetryNearPole(query);
+        SearchAlongLines(query);
+    }
+    return Close(query, tree != nullptr);
 }
 
 bool TransformationInverter::Answers(const Spherical& p, const Vector2& target) const {

@@ -17,6 +17,7 @@
 #include "projection/inversion/OrderedPair.h"
 #include "projectionbase/ForwardTransformation.h"
 
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -174,6 +175,37 @@ private:
         Vector2 image;  // the answer's image
     };
 
+    // One query's search as its stages pass it on: the answer so far, how the chart's attempts
+    // ended, and the relative error of the answer's image where a step of the search measured it
+    // (NaN where the polishing steps left it unmeasured).
+    struct Query {
+        Vector2 target;
+        Spherical result{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
+        Converged answer{};
+        bool converged = false;
+        Spherical firstStart{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
+        double resultError = std::numeric_limits<double>::quiet_NaN();
+    };
+
+    // A target off the map: NaN, recorded in the history as a refusal.
+    Spherical Refuse(const Vector2& target) const;
+    // The start predicted along the line of the last two answers (a raster row), NaN where they
+    // do not continue to `target`; `startChart` gets its chart point when it lies in the chart.
+    Spherical Predict(const Vector2& target, Vector2& startChart) const;
+    // The attempts from `start` (when valid) and then from the tree's starts, at most twelve: the
+    // converged answer, else the best candidate, normalised, into `query`. False when the cover
+    // shows after the first failure that nothing maps to the target.
+    bool SearchFromTree(const DensityTree& tree, Spherical start, Vector2 startChart, Query& query) const;
+    // The polishing steps the searched answer needs (or, with none, from the first start).
+    void PolishSearched(Query& query) const;
+    // Steps in the isometric latitude for an answer next to a pole, kept where they come closer.
+    void RetryNearPole(Query& query) const;
+    // The search along the equator or the central meridian, where the answer is missing, short,
+    // or next to the line where the chart degenerates.
+    void SearchAlongLines(Query& query) const;
+    // The closing check of the answer and the history's update; after a search (`searched`) a
+    // refused target makes the cover.
+    Spherical Close(const Query& query, bool searched) const;
     // One attempt from `start`, whose chart point is `startChart` when known (else NaN); true with
     // the answer in `answer` when it converged. Failed attempts that came close enough leave
     // their point in `best`.
