@@ -13,14 +13,16 @@
 #include "runtime/math/Constants.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace BenchMaps {
 
 // The full projection a map of `name` builds, centre (0, 0), on the default sphere or on WGS 84,
 // with the default parameters of the aspect that datum picks (an ellipsoid takes the second aspect
-// where there is one).
-inline std::shared_ptr<IFullProjection> DefaultMap(const char* name, bool ellipsoid = false) {
+// where there is one), uninterrupted unless `interruption` is given.
+inline std::shared_ptr<IFullProjection> DefaultMap(const char* name, bool ellipsoid = false,
+                                                   std::shared_ptr<IInterruption::Base> interruption = nullptr) {
     static const auto sphere = std::make_shared<const Datum>(Datum::DefaultSphere());
     static const auto wgs84 = std::make_shared<const Datum>(Datum::WGS84());
     const auto entry = ProjectionManager::FindEntry(UTF8String(name));
@@ -30,7 +32,7 @@ inline std::shared_ptr<IFullProjection> DefaultMap(const char* name, bool ellips
     spec.fDatum = ellipsoid ? wgs84 : sphere;
     spec.fParameters = list->At(ellipsoid && list->Count() > 1 ? 1 : entry->aspects.front())->GetDefaultValues()->Clone();
     spec.fCenter = ProjectionCenter(0, 0, 0);
-    spec.fInterruption = IInterruption::MakeNil();
+    spec.fInterruption = interruption ? std::move(interruption) : IInterruption::MakeNil();
     spec.BuildFullProjection();
     return spec.fFullProjection;
 }

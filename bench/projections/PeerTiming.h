@@ -4,6 +4,7 @@
 // Items are points; ours over PROJ's items_per_second is the ratio a benchmark reports.
 
 #include "evaluation/full/IFullProjection.h"
+#include "evaluation/interruption/IInterruption.h"
 
 #include "BenchMaps.h"
 
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,13 +50,15 @@ inline void Inverse(benchmark::State& state, const IFullProjection& full, const 
 }
 
 // PROJ's operation and our full projection draw the same map: they agree within `match` (1e-9
-// unless a case says otherwise) on every 97th point, else a benchmark would compare different maps.
-inline bool SameMap(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points, double match = 1e-9) {
+// unless a case says otherwise) on every 97th point, PROJ's x and y taken times `xScale` and
+// `yScale` (where PROJ draws the map stretched), else a benchmark would compare different maps.
+inline bool SameMap(PJ* operation, const IFullProjection& full, const std::vector<Spherical>& points, double match = 1e-9,
+                    double xScale = 1, double yScale = 1) {
     for (std::size_t k = 0; k < points.size(); k += 97) {
         const Spherical& p = points[k];
         const PJ_COORD xy = proj_trans(operation, PJ_FWD, proj_coord(p.longitude, p.latitude, 0, 0));
         const Vector2 v = full.Forward(p);
-        if (!(std::fabs(xy.xy.x - v.x) < match && std::fabs(xy.xy.y - v.y) < match)) return false;
+        if (!(std::fabs(xy.xy.x * xScale - v.x) < match && std::fabs(xy.xy.y * yScale - v.y) < match)) return false;
     }
     return true;
 }
@@ -119,13 +123,23 @@ struct Case {
     const char* proj;
     double match = 1e-9;
     bool inverse = true;  // false where PROJ's operation has no inverse: forward rows only
+    // PROJ's image times these is ours, where PROJ draws the map stretched unevenly (a uniform
+    // scale is PROJ's +R); PROJ's own images are timed.
+    double xScale = 1, yScale = 1;
+    // The map's interruption scheme; none where empty.
+    std::shared_ptr<IInterruption::Base> (*interruption)() = nullptr;
 };
+
+// A case's map of ours.
+inline std::shared_ptr<IFullProjection> CaseMap(const Case& c) {
+    return BenchMaps::DefaultMap(c.name, c.ellipsoid, c.interruption ? c.interruption() : nullptr);
+}
 
 // Our map and PROJ's operation of a case over the benchmarks' grid of points.
 inline void ProjCase(benchmark::State& state, const Case& c, PJ_DIRECTION direction) {
     const std::vector<Spherical> points = BenchMaps::GridPoints();
-    const auto full = BenchMaps::DefaultMap(c.name, c.ellipsoid);
-    Proj(state, c.proj, points, direction, [&](PJ* operation) { return SameMap(operation, *full, points, c.match); });
+    const auto full = CaseMap(c);
+    Proj(state, c.proj, points, direction, [&](PJ* operation) { return SameMap(operation, *full, points, c.match, c.xScale, c.yScale); });
 }
 
 // Registers "<family>/forward|inverse/<label>/Lumora|PROJ" for each case (forward only where PROJ
@@ -135,12 +149,12 @@ bool RegisterCases(const std::string& family, const Case (&cases)[N]) {
     for (const Case& c : cases) {
         const std::string stem = family + "/", label = std::string("/") + c.label + "/";
         benchmark::RegisterBenchmark((stem + "forward" + label + "Lumora").c_str(), [](benchmark::State& s, const Case* k) {
-            Forward(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints());
+            Forward(s, *CaseMap(*k), BenchMaps::GridPoints());
         }, &c);
         benchmark::RegisterBenchmark((stem + "forward" + label + "PROJ").c_str(), [](benchmark::State& s, const Case* k) { ProjCase(s, *k, PJ_FWD); }, &c);
         if (!c.inverse) continue;
         benchmark::RegisterBenchmark((stem + "inverse" + label + "Lumora").c_str(), [](benchmark::State& s, const Case* k) {
-            Inverse(s, *BenchMaps::DefaultMap(k->name, k->ellipsoid), BenchMaps::GridPoints());
+            Inverse(s, *CaseMap(*k), BenchMaps::GridPoints());
         }, &c);
         benchmark::RegisterBenchmark((stem + "inverse" + label + "PROJ").c_str(), [](benchmark::State& s, const Case* k) { ProjCase(s, *k, PJ_INV); }, &c);
     }

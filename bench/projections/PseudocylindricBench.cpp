@@ -14,10 +14,18 @@
 // by up to 2e-3), Wagner IV (PROJ's factors are the exact ones where ours are rounded to 1e-6:
 // 1e-5), Putnins P4' (1e-8) and the maps whose constants PROJ carries to fewer digits (1e-5, or
 // 1e-4 for McBryde-Thomas II and Putnins P6 and P6'). PROJ's loximuthal puts its origin, not the
-// equator, at y = 0, so its definition moves it back. Left out, as PROJ draws other maps under
-// their names: Wagner V and VI, Putnins P3 and P3', Foucaut stereographic, Winkel II, HEALPix.
+// equator, at y = 0, so its definition moves it back. PROJ draws some maps at another scale under
+// their names, which its radius undoes: Wagner VI at 0.94745 (R = 1 / 0.94745, and PROJ's 3 / pi^2
+// to 8 digits: 1e-8), Putnins P3 and P3' at sqrt(2/3) (R = sqrt 1.5, PROJ's factors to 8 digits:
+// 1e-7); and Foucaut stereographic stretched, x by sqrt(pi) / 2 and y by 2 / sqrt(pi), which the
+// comparison of the images undoes (PROJ's images are timed). The interrupted Goode homolosine
+// (Goode's continental lobes, as PROJ's igh: 1e-5 as the uninterrupted map) is our map as
+// registered, the other rows are uninterrupted. Left out, as PROJ draws other maps under their
+// names: Wagner V, Winkel II, HEALPix.
 
 #include "PeerTiming.h"
+
+#include "evaluation/interruption/Presets.h"
 
 namespace {
 
@@ -30,6 +38,8 @@ const PeerTiming::Case kPseudocylindricCases[] = {
     {"eck6", "Eckert VI", false, "+proj=eck6 +R=1"},
     {"eqearth", "Equal Earth", false, "+proj=eqearth +R=1"},
     {"goode", "Goode homolosine", false, "+proj=goode +R=1", 1e-5},
+    {.label = "igh", .name = "Goode homolosine", .ellipsoid = false, .proj = "+proj=igh +R=1", .match = 1e-5,
+     .interruption = IInterruption::MakeGoodeContinental},
     {"kav5", "Kavrayskiy V", false, "+proj=kav5 +R=1", 1e-5},
     {"kav7", "Kavrayskiy VII", false, "+proj=kav7 +R=1"},
     {"mbt_s", "McBryde-Thomas I", false, "+proj=mbt_s +R=1", 1e-5},
@@ -44,8 +54,11 @@ const PeerTiming::Case kPseudocylindricCases[] = {
     {"wag2", "Wagner II", false, "+proj=wag2 +R=1", 1e-5},
     {"wag3", "Wagner III", false, "+proj=wag3 +lat_ts=30 +R=1"},
     {"wag4", "Wagner IV", false, "+proj=wag4 +R=1", 1e-5},
+    {"wag6", "Wagner VI", false, "+proj=wag6 +R=1.0554646683202279", 1e-8},
     {"putp1", "Putni\u1E47\u0161 P1", false, "+proj=putp1 +R=1", 1e-5},
     {"putp2", "Putni\u1E47\u0161 P2", false, "+proj=putp2 +R=1", 1e-5},
+    {"putp3", "Putni\u1E47\u0161 P3", false, "+proj=putp3 +R=1.224744871391589", 1e-7},
+    {"putp3p", "Putni\u1E47\u0161 P3\u00B4", false, "+proj=putp3p +R=1.224744871391589", 1e-7},
     {"putp4p", "Putni\u1E47\u0161 P4\u00B4", false, "+proj=putp4p +R=1", 1e-8},
     {"putp5", "Putni\u1E47\u0161 P5", false, "+proj=putp5 +R=1", 1e-5},
     {"putp5p", "Putni\u1E47\u0161 P5\u00B4", false, "+proj=putp5p +R=1", 1e-5},
@@ -53,6 +66,7 @@ const PeerTiming::Case kPseudocylindricCases[] = {
     {"putp6p", "Putni\u1E47\u0161 P6\u00B4", false, "+proj=putp6p +R=1", 1e-4},
     {"crast", "Craster parabolic", false, "+proj=crast +R=1", 1e-5},
     {"fouc_s", "Foucaut equal-area", false, "+proj=fouc_s +n=0.5 +R=1"},
+    {"fouc", "Foucaut stereographic", false, "+proj=fouc +R=1", 1e-9, true, 1.1283791670955126, 0.886226925452758},
     {"loxim", "loximuthal", false, "+proj=loxim +lat_1=30 +y_0=0.5235987755982988 +R=1"},
     {"urmfps", "Urmayev I", false, "+proj=urmfps +n=0.5 +R=1", 1e-5},
     {"urm5", "Urmayev II", false, "+proj=urm5 +n=0.8 +q=0.41421356237309515 +alpha=42.34623870132306 +R=1", 1e-5},

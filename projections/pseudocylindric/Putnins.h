@@ -18,8 +18,8 @@
 // P6 and P6´ find p with the root finder on [0, sqrt 3] (so their forwards can end with the
 // thread's cancel_exception) and test their domain; within 0.074 degrees of its poles P6´'s
 // equation has no root below sqrt 3 and those points land on the pole line. P2, P4´, P6 and P6´
-// invert in closed form (their y gives the auxiliary value, which gives sin phi), P1 row by row
-// (its latitude is y / 0.94745), the others by the exact latitude search.
+// invert in closed form (their y gives the auxiliary value, which gives sin phi), P1, P3, P3´, P5
+// and P5´ row by row (y is a multiple of the latitude), P1´ by the exact latitude search.
 
 #include "projections/pseudocylindric/PseudocylindricFamily.h"
 
@@ -52,34 +52,38 @@ struct PutninsP1P : ByWidth<PutninsP1P> {
 
 inline constexpr double kPutninsP3S = 0.9772050238058398;  // sqrt(3 / pi)
 
-struct PutninsP3 : ByWidth<PutninsP3> {
-    static constexpr auto kHooks = kit::Provides<PutninsP3>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct PutninsP3 : ByWidth<PutninsP3>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<PutninsP3>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return kPutninsP3S * (1 - 4 * phi * phi * kOneOverPiSquared); }
     static double Ordinate(double phi) { return kPutninsP3S * phi; }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kPutninsP3S, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
-struct PutninsP3P : ByWidth<PutninsP3P> {
-    static constexpr auto kHooks = kit::Provides<PutninsP3P>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct PutninsP3P : ByWidth<PutninsP3P>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<PutninsP3P>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return kPutninsP3S * (1 - 2 * phi * phi * kOneOverPiSquared); }
     static double Ordinate(double phi) { return kPutninsP3S * phi; }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kPutninsP3S, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
 inline constexpr double kPutninsP5S = 1.01346;
 inline constexpr double kPutninsP5K = 1.2158542037080533;  // 12 / pi^2
 
-struct PutninsP5 : ByWidth<PutninsP5> {
-    static constexpr auto kHooks = kit::Provides<PutninsP5>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct PutninsP5 : ByWidth<PutninsP5>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<PutninsP5>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return (2 - lum::Sqrt(1 + kPutninsP5K * phi * phi)) * kPutninsP5S; }
     static double Ordinate(double phi) { return kPutninsP5S * phi; }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kPutninsP5S, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
 };
 
-struct PutninsP5P : ByWidth<PutninsP5P> {
-    static constexpr auto kHooks = kit::Provides<PutninsP5P>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct PutninsP5P : ByWidth<PutninsP5P>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<PutninsP5P>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return (1.5 - 0.5 * lum::Sqrt(1 + kPutninsP5K * phi * phi)) * kPutninsP5S; }
     static double Ordinate(double phi) { return kPutninsP5S * phi; }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, kPutninsP5S, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

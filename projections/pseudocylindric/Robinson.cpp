@@ -44,11 +44,17 @@ constexpr int RobinsonFirstRow(double h) {
 // itself (every band starts on a row), so the rows come out exact.
 struct RobinsonBands {
     double x[19][4], y[19][4];
-    constexpr RobinsonBands() : x{}, y{} {
+    // The slopes dt/ds of y's inverse at the band's ends, s = (v - y(0)) / (y(1) - y(0)): where
+    // the inverse starts, the cubic Hermite interpolant of t(s) through (0, 0) and (1, 1).
+    double startSlope[19], endSlope[19];
+    constexpr RobinsonBands() : x{}, y{}, startSlope{}, endSlope{} {
         for (int k = 0; k < 19; ++k) {
             const int j = RobinsonFirstRow(k < 18 ? 5.0 * k + 2.5 : 90.0);
             Expand(kRobinsonX, j, k, x[k]);
             Expand(kRobinsonY, j, k, y[k]);
+            const double rise = y[k][1] + y[k][2] + y[k][3];
+            startSlope[k] = rise / y[k][1];
+            endSlope[k] = rise / (y[k][1] + 2 * y[k][2] + 3 * y[k][3]);
         }
     }
 
@@ -121,10 +127,11 @@ Vector2 Robinson::Table(double a) const {
 }
 
 Spherical Robinson::Inverse(const Vector2& p) const {
-    double phi;
+    double phi, width;
     if (style != 0) {
         phi = kit::LatitudeAtOrdinate(p.y, [this](double latitude) { return Forward(latitude, 0).y; });
         if (phi != phi) return kit::kNoPoint;
+        width = Table(std::fabs(phi)).x;
     } else {
         const double d = std::fabs(p.y) * 0.7394808844191377;
         if (!(d <= 1)) return kit::kNoPoint;
@@ -132,10 +139,15 @@ Spherical Robinson::Inverse(const Vector2& p) const {
         // method on that band's cubic from the straight line between its rows, to convergence:
         // the table's inverse interpolation and two secant steps left up to 5e-7 rad at 87.5
         // degrees.
-        int k = 0;
+        // The rows rise by 0.062 at most a band, so every band below d / 0.062 - 1 ends below d:
+        // the walk starts there rather than at the equator.
+        int k = std::clamp(static_cast<int>(d * (1 / 0.062)) - 1, 0, 17);
         while (k < 17 && kRobinsonY[k + 2] < d) ++k;
         const double* c = kRobinsonBands.y[k];
-        double t = (d - kRobinsonY[k + 1]) / (kRobinsonY[k + 2] - kRobinsonY[k + 1]);
+        // From the Hermite interpolant of the band's inverse (within some 1e-6 of the root, where
+        // the straight line between the rows left up to 1e-2): a pass or two fewer.
+        const double s = (d - kRobinsonY[k + 1]) / (kRobinsonY[k + 2] - kRobinsonY[k + 1]), r = 1 - s;
+        double t = s * s * (3 - 2 * s) + s * r * (r * kRobinsonBands.startSlope[k] - s * kRobinsonBands.endSlope[k]);
         // Once a step is below 2e-7 (1e-6 degrees) the next would be below 1e-13 degrees (the
         // cubic's curvature over twice its slope stays under 0.1 per degree): it is the last.
         for (int pass = 0; pass < 12; ++pass) {
@@ -149,8 +161,12 @@ Spherical Robinson::Inverse(const Vector2& p) const {
         const double h = 5.0 * k + 5 * t;
         const double a1 = h == 90 ? kHalfPi : h * kRadiansPerDegree;
         phi = p.y < 0 ? -a1 : a1;
+        // The parallel's length from the band's own cubic at t, which the forward reads at the
+        // latitude's t (the same to a unit or two).
+        const double* x = kRobinsonBands.x[k];
+        width = x[0] + t * (x[1] + t * (x[2] + t * x[3]));
     }
-    return OnMap(phi, LongitudeOf(p.x, Table(std::fabs(phi)).x * kScaleX), 0);
+    return OnMap(phi, LongitudeOf(p.x, width * kScaleX), 0);
 }
 
 }  // namespace PseudocylindricFamily

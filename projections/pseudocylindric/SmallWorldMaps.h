@@ -2,7 +2,8 @@
 // Four small world maps without parameters.
 //
 // Foucaut stereographic (equal-area, pointed poles): x = (2 / sqrt pi) lambda cos phi
-//   cos^2(phi / 2), y = sqrt pi tan(phi / 2). Inverted numerically (the exact latitude search).
+//   cos^2(phi / 2), y = sqrt pi tan(phi / 2). Inverted in closed form row by row (phi = 2 atan(y /
+//   sqrt pi)).
 // Fournier II (pointed poles, elliptical meridians): x = lambda cos phi, y = (pi / 2) sin phi.
 //   Inverted numerically (the exact latitude search).
 // Gall-Bomford (flat poles): x = lambda (sqrt 2 / 2)(1 - 0.01857755 phi^2 - 0.030077 phi^4),
@@ -17,8 +18,8 @@
 
 namespace PseudocylindricFamily {
 
-struct FoucautStereographic : Formulas {
-    static constexpr auto kHooks = kit::Provides<FoucautStereographic>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct FoucautStereographic : Formulas, WidthRows {
+    static constexpr auto kHooks = kit::Provides<FoucautStereographic>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static constexpr double kSqrtPi = 1.7724538509055159;
     static constexpr double kTwoOverSqrtPi = 1.1283791670955126;
 
@@ -32,7 +33,19 @@ struct FoucautStereographic : Formulas {
     }
     static double Ordinate(double phi) { return lum::Tan(phi * 0.5) * kSqrtPi; }
     static double Longitude(double x, double phi) { return LongitudeOf(x, Width(phi)); }
+    // t = tan(phi / 2) = y / sqrt pi, phi = 2 atan t, and the width from t alone: cos phi =
+    // (1 - t^2) / (1 + t^2) and cos^2(phi / 2) = 1 / (1 + t^2), 1 - t^2 as (1 - t)(1 + t), which
+    // keeps its digits next to the poles (t = +-1, a width of 0). As the search: none beyond the
+    // poles' own ordinates, the poles exactly at them.
+    IProjection::InverseRow RowAt(double y) const {
+        if (!(std::fabs(y) <= pole)) return {};
+        if (std::fabs(y) == pole) return {std::copysign(kHalfPi, y), 0, 0};
+        const double t = y * (1 / kSqrtPi), u = 1 / (1 + t * t);
+        return {std::clamp(2 * lum::Atan(t).ToScalar(), -kHalfPi, kHalfPi), (1 - t) * (1 + t) * (u * u) * kTwoOverSqrtPi, 0};
+    }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
+
+    double pole = Ordinate(kHalfPi);  // the poles' ordinate, as the forward rounds it
 };
 
 struct FournierII : Formulas {

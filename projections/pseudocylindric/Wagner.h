@@ -10,8 +10,8 @@
 //   V   2 theta + sin 2 theta = 3.00896 sin(0.8855 phi), x = 0.90977 lambda cos theta,
 //       y = 1.65014 sin theta;
 //   VI  x = lambda sqrt(1 - 3 (phi / pi)^2), y = phi.
-// IV and V solve theta by the family's Newton iteration from phi / 2. I to IV invert in closed
-// form row by row (IV's theta from y), V and VI by the exact latitude search. No domain tests of
+// IV and V solve theta by the family's Newton iteration from phi / 2. I to IV and VI invert in
+// closed form row by row (IV's theta from y, VI's latitude is y), V by the exact latitude search. No domain tests of
 // their own.
 
 #include "projections/pseudocylindric/Putnins.h"
@@ -139,10 +139,11 @@ struct WagnerV : ByWidth<WagnerV> {
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 
-struct WagnerVI : ByWidth<WagnerVI> {
-    static constexpr auto kHooks = kit::Provides<WagnerVI>(kit::Hook::kInDomain, kit::Hook::kSearch);
+struct WagnerVI : ByWidth<WagnerVI>, WidthRows {
+    static constexpr auto kHooks = kit::Provides<WagnerVI>(kit::Hook::kInDomain, kit::Hook::kSearch, kit::Hook::kInverseRows);
     static double Width(double phi) { return lum::Sqrt(1 - phi * phi * 3 * kOneOverPiSquared); }
     static double Ordinate(double phi) { return phi; }
+    static IProjection::InverseRow RowAt(double y) { return StraightRow(y, 1, Width); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
 };
 

@@ -218,6 +218,10 @@ void ProjectionSpec::FinishInPlace(const std::shared_ptr<const IProjection>& pro
     std::shared_ptr<IFullProjection> base = FullProjection::Create(projectionClass, datum);
     if (fInterruption && !fInterruption->IsNil()) {
         base->SetForwardInterceptor(fInterruption->MakeForwardInterceptor(*projectionClass));
+        // A scheme that inverts its lobes through the class's own inverse spares the interrupted
+        // map the numeric inverse (the inverse interceptor is the concrete full projection's).
+        if (auto inverse = fInterruption->MakeInverseInterceptor(*projectionClass))
+            if (auto* concrete = dynamic_cast<FullProjection*>(base.get())) concrete->SetInverseInterceptor(std::move(inverse));
         base->SetBoundary(fInterruption->BuildBoundary(*base));
         base = FullProjection::Create(base, datum);
     }

@@ -328,6 +328,10 @@ Spherical FullProjection::InverseChain(const Vector2& point) const {
     }
     const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
     const Spherical s = fInverseInterceptor ? OnGlobe(*fClass, q, fInverseInterceptor->Inverse(q, *fClass)) : ClassInverse(q);
+    // Where a scheme's inverse finds no point (off its lobes, or next to a pole where its lobes'
+    // edges keep too few digits), the numeric inverse of the whole forward chain decides, as it
+    // does for a scheme without one.
+    if (fInverseInterceptor && fForwardInterceptor && s.latitude != s.latitude) return InverseNumerically(point);
     return fInversePreTransform ? fInversePreTransform->Apply(s) : s;
 }
 

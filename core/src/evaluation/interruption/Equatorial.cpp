@@ -2,10 +2,13 @@
 
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "numerics/geometry/PersistGeometry.h"
+#include "projectionbase/GlobeEdges.h"
 #include "runtime/angles/Angle.h"
 #include "runtime/math/Constants.h"
 #include "runtime/persist/PersistStream.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -142,6 +145,11 @@ std::shared_ptr<ForwardInterceptor> Equatorial::MakeForwardInterceptor(const IPr
     return std::make_shared<EquatorialFunc>(fNorthLobes, fSouthLobes, projectionClass);
 }
 
+std::shared_ptr<InverseInterceptor> Equatorial::MakeInverseInterceptor(const IProjection& projectionClass) const {
+    if (!projectionClass.InvertsDirectly()) return nullptr;
+    return std::make_shared<EquatorialInverse>(*fNorthLobes, *fSouthLobes, projectionClass);
+}
+
 std::shared_ptr<Base> Equatorial::Clone() const { return std::make_shared<Equatorial>(*this); }
 
 IProjection::Boundary Equatorial::BuildBoundary(const ForwardTransformation& projection) const {
@@ -235,6 +243,104 @@ Vector2 EquatorialFunc::Forward(const Spherical& point, const ForwardTransformat
 }
 
 std::unique_ptr<ForwardInterceptor> EquatorialFunc::Clone() const { return std::make_unique<EquatorialFunc>(*this); }
+
+// ---- EquatorialInverse ----
+
+EquatorialInverse::EquatorialInverse(const LongitudePairs& northLobes, const LongitudePairs& southLobes,
+                                     const ForwardTransformation& projectionClass)
+    : fNorthCount(northLobes.size()) {
+    const auto add = [&](const LongitudePairs& lobes, bool north) {
+        const std::vector<double> offsets = PlaneOffsets(lobes, projectionClass);
+        for (std::size_t k = 0; k < lobes.size(); ++k) {
+            Lobe lobe;
+            lobe.offset = offsets[k];
+            lobe.center = Radians(lobes[k].center);
+            lobe.west = Radians(lobes[k].west) - lobe.center;
+            lobe.east = NextWest(lobes, k, 180.0) * lum::kRadiansPerDegree - lobe.center;
+            lobe.westDegrees = lobes[k].west.ToScalar();
+            lobe.eastDegrees = NextWest(lobes, k, 181.0);
+            lobe.equatorWest = projectionClass.Forward(Spherical(0, lobe.west, 0)).x + lobe.offset;
+            lobe.equatorEast = projectionClass.Forward(Spherical(0, lobe.east, 0)).x + lobe.offset;
+            lobe.north = north;
+            fLobes.push_back(lobe);
+        }
+    };
+    add(northLobes, true);
+    add(southLobes, false);
+}
+
+std::size_t EquatorialInverse::FirstLobe(const Vector2& point) const noexcept {
+    const bool north = point.y >= 0;
+    const std::size_t begin = north ? 0 : fNorthCount, end = north ? fNorthCount : fLobes.size();
+    for (std::size_t k = begin; k < end; ++k) {
+        const Lobe& lobe = fLobes[k];
+        // The last lobe holds its east edge, as the forward's last lobe holds 180 degrees.
+        if (lobe.equatorWest <= point.x && (point.x < lobe.equatorEast || (k + 1 == end && point.x == lobe.equatorEast))) return k;
+    }
+    return fLobes.size();
+}
+
+Spherical EquatorialInverse::InLobe(const Lobe& lobe, const Vector2& point, const InverseTransformation& projectionClass) {
+    const Spherical noPoint(kNaN, kNaN, 0);
+    const Vector2 inClass{point.x - lobe.offset, point.y};
+    const Spherical s = projectionClass.Inverse(inClass);
+    if (!(lobe.north ? s.latitude >= 0 : s.latitude < 0)) return noPoint;  // NaN too
+    // Next to a pole (within 1e-3 rad) a class's answer for a point far off its map is checked
+    // by its image (within 1e-9, relative beyond 1): there a longitude keeps few digits and the
+    // rows walk their parallels.
+    if (lum::kHalfPi - std::fabs(s.latitude) < 1e-3) {
+        const auto* forward = dynamic_cast<const ForwardTransformation*>(&projectionClass);
+        const Vector2 image = forward ? forward->Forward(s) : Vector2{kNaN, kNaN};
+        const double tolerance = 1e-9 * std::fmax(1.0, std::fmax(std::fabs(inClass.x), std::fabs(inClass.y)));
+        if (!(std::fabs(image.x - inClass.x) <= tolerance && std::fabs(image.y - inClass.y) <= tolerance)) return noPoint;
+    }
+    double lambda = s.longitude;
+    if (!(lambda >= lobe.west && lambda <= lobe.east)) {
+        if (!(lambda >= lobe.west - GlobeEdges::kTolerance && lambda <= lobe.east + GlobeEdges::kTolerance)) {
+            // Further beyond: the edge point stands where its image is the plane point.
+            const auto* forward = dynamic_cast<const ForwardTransformation*>(&projectionClass);
+            if (!forward || !(lambda == lambda)) return noPoint;
+            const double edge = lambda < lobe.west ? lobe.west : lobe.east;
+            const Vector2 image = forward->Forward(Spherical(s.latitude, edge, 0));
+            constexpr double kTolerance = 16 * lum::kUnitRoundoff;
+            if (!(std::fabs(image.x + lobe.offset - point.x) <= kTolerance * std::fmax(1.0, std::fabs(point.x)) &&
+                  std::fabs(image.y - point.y) <= kTolerance * std::fmax(1.0, std::fabs(point.y))))
+                return noPoint;
+        }
+        lambda = std::clamp(lambda, lobe.west, lobe.east);
+    }
+    // The forward places a point by its longitude in degrees, a lobe's east edge in the next
+    // lobe: a longitude the sum rounds onto or beyond the edge as the forward reads it is moved
+    // back a unit at a time (a few at most).
+    double longitude = std::clamp(lambda + lobe.center, -kPi, kPi);
+    while (longitude * lum::kDegreesPerRadian >= lobe.eastDegrees) longitude = std::nextafter(longitude, -kPi);
+    while (longitude * lum::kDegreesPerRadian < lobe.westDegrees) longitude = std::nextafter(longitude, kPi);
+    return {s.latitude, longitude, s.height};
+}
+
+Vector2 EquatorialInverse::MapToClassPlane(const Vector2& point) const {
+    const std::size_t first = FirstLobe(point);
+    if (first == fLobes.size()) return {kNaN, kNaN};
+    return {point.x - fLobes[first].offset, point.y};
+}
+
+Spherical EquatorialInverse::Inverse(const Vector2& point, const InverseTransformation& projectionClass) const {
+    const std::size_t first = FirstLobe(point);
+    if (first < fLobes.size()) {
+        const Spherical s = InLobe(fLobes[first], point, projectionClass);
+        if (s.latitude == s.latitude) return s;
+    }
+    // Off the lobes' stretches of the equator, between lobes, or a class whose lobes overhang
+    // their equators: every other lobe in turn.
+    for (std::size_t k = 0; k < fLobes.size(); ++k) {
+        if (k == first) continue;
+        const Spherical s = InLobe(fLobes[k], point, projectionClass);
+        if (s.latitude == s.latitude) return s;
+    }
+    return {kNaN, kNaN, 0};
+}
+
+std::unique_ptr<InverseInterceptor> EquatorialInverse::Clone() const { return std::make_unique<EquatorialInverse>(*this); }
 
 namespace {
 

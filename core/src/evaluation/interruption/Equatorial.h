@@ -51,6 +51,9 @@ public:
     // the fixes-centre flag (tag 15).
     void Persist(PersistOStream& stream) const override;
     std::shared_ptr<ForwardInterceptor> MakeForwardInterceptor(const IProjection& projectionClass) const override;
+    // An EquatorialInverse of this scheme's lists where the class inverts directly (InvertsDirectly:
+    // a closed form or a search of its own), else empty.
+    std::shared_ptr<InverseInterceptor> MakeInverseInterceptor(const IProjection& projectionClass) const override;
     std::shared_ptr<Base> Clone() const override;
     // One closed path: up the west edge of each north lobe from the equator to just below the
     // pole, along the top (left out where the pole is one point), down its east edge; then the
@@ -121,6 +124,48 @@ private:
     std::shared_ptr<const LongitudePairs> fSouthLobes;
     std::vector<double> fNorthOffsets;
     std::vector<double> fSouthOffsets;
+};
+
+// The inverse of an EquatorialFunc over the same lists, for a class that inverts directly: a
+// plane point goes back through the lobe of its hemisphere (y >= 0 north) whose stretch of the
+// equator lies under its x (the lobes' equators tile the line), and where that lobe has no answer
+// through each other lobe in turn: the class's inverse of the point less the lobe's offset, its
+// longitude moved back by the lobe's central meridian. A lobe answers only a point it holds, of
+// its hemisphere (the equator northern) and between its edges; a longitude within 1e-12 rad
+// beyond an edge is set onto it, and one further beyond (next to a pole that is a point a
+// longitude keeps few digits) only where that edge point's image is the plane point within 16
+// units of 2^-53 (relative beyond 1); a longitude the forward would place in the next lobe (its
+// east edge, as the forward reads it in degrees) is moved back below it by units. Next to a pole
+// (within 1e-3 rad) a class's answer stands only where its image is the point within 1e-9. No
+// lobe's answer: no point (the full projection then asks its numeric inverse, which decides
+// where the lobes' edges next to a pole keep too few digits). Allocation-free per point; safe on
+// any number of threads.
+class EquatorialInverse final : public InverseInterceptor {
+public:
+    EquatorialInverse(const LongitudePairs& northLobes, const LongitudePairs& southLobes, const ForwardTransformation& projectionClass);
+
+    // The point less the offset of the lobe the inverse tries first; (NaN, NaN) where no lobe of
+    // its hemisphere has x over its equator.
+    Vector2 MapToClassPlane(const Vector2& point) const override;
+    Spherical Inverse(const Vector2& point, const InverseTransformation& projectionClass) const override;
+    std::unique_ptr<InverseInterceptor> Clone() const override;
+
+private:
+    struct Lobe {
+        double offset;                    // plane x offset
+        double center;                    // central meridian, radians
+        double west, east;                // edges, radians from the central meridian
+        double westDegrees, eastDegrees;  // edges as the forward reads them (the last lobe's east 181)
+        double equatorWest, equatorEast;  // plane x of the edges on the equator
+        bool north;
+    };
+    // The index in fLobes of the lobe tried first, fLobes.size() where none.
+    std::size_t FirstLobe(const Vector2& point) const noexcept;
+    // The lobe's answer, or no point.
+    static Spherical InLobe(const Lobe& lobe, const Vector2& point, const InverseTransformation& projectionClass);
+
+    std::vector<Lobe> fLobes;  // the north lobes, then the south lobes, each in list order
+    std::size_t fNorthCount;
 };
 
 }  // namespace IInterruption

@@ -5,6 +5,8 @@
 
 namespace IInterruption {
 
+std::shared_ptr<InverseInterceptor> Base::MakeInverseInterceptor(const IProjection&) const { return nullptr; }
+
 void Nil::Persist(PersistOStream& stream) const { stream.WriteVersion(kPersistVersion); }
 
 std::shared_ptr<ForwardInterceptor> Nil::MakeForwardInterceptor(const IProjection&) const {

@@ -13,6 +13,7 @@
 #include <memory>
 
 class ForwardInterceptor;
+class InverseInterceptor;
 
 namespace IInterruption {
 
@@ -20,6 +21,10 @@ class Base : public IPersistable {
 public:
     // The interceptor that takes over the full projection's forward step for this class.
     virtual std::shared_ptr<ForwardInterceptor> MakeForwardInterceptor(const IProjection& projectionClass) const = 0;
+    // The interceptor that takes the forward interceptor's images back through the class's own
+    // inverse; empty (the base's answer) where the scheme or the class has none, and the full
+    // projection then inverts the interrupted map numerically.
+    virtual std::shared_ptr<InverseInterceptor> MakeInverseInterceptor(const IProjection& projectionClass) const;
     virtual std::shared_ptr<Base> Clone() const = 0;
     // The interrupted map's outline, its curves evaluated through `projection` (which must outlive
     // the outline); an empty pointer when the scheme adds none.

@@ -2,7 +2,9 @@
 // outline is made of, how schemes compare, and the stored form with its refusals.
 
 #include "evaluation/interruption/Equatorial.h"
+#include "evaluation/interruption/Philbrick.h"
 #include "evaluation/interruption/Presets.h"
+#include "evaluation/interruption/Rosette.h"
 #include "runtime/math/Constants.h"
 
 #include "AllocationProbe.h"
@@ -15,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -174,6 +177,131 @@ TEST(EquatorialInterruption, TheInterceptorOutlivesItsScheme) {
         func = scheme->MakeForwardInterceptor(plateCarree);
     }
     EXPECT_NEAR(func->Forward(Deg(-10, -90), plateCarree).x, -90 * kDegree, 1e-15);
+}
+
+// x = lambda cos phi, y = phi, inverted in closed form: away from the equator its lobes leave
+// gaps between them, and each lobe's poles are points. The longitude x / cos phi is answered as
+// it comes, beyond the side meridians too (next to a pole their own images come back a little
+// beyond them), as formulas answer before the globe's edges are applied.
+class ClosedSinusoidal final : public TestProjections::Cloned<ClosedSinusoidal> {
+public:
+    ClosedSinusoidal() : Cloned(TestProjections::Sphere(), {0, 0, 0}, kHasInverse | kEqualArea) { BuildBoundary(); }
+    ClosedSinusoidal(const ClosedSinusoidal& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override { return {lambda * std::cos(phi), phi}; }
+
+protected:
+    Spherical InverseImpl(const Vector2& v) const override {
+        if (!(std::fabs(v.y) <= lum::kHalfPi)) return {kNaN, kNaN, 0};
+        return {v.y, v.x == 0 ? 0 : v.x / std::cos(v.y), 0};
+    }
+    void BuildBoundary() override { StoreBoundary(MakeOutlinePointPoles(*this)); }
+};
+
+// The scheme's map over the class inverted through the scheme's inverse interceptor.
+std::shared_ptr<IFullProjection> InvertedByLobes(const std::shared_ptr<const IProjection>& projectionClass, const IInterruption::Base& scheme) {
+    auto full = Interrupted(projectionClass, scheme);
+    auto inverse = scheme.MakeInverseInterceptor(*projectionClass);
+    EXPECT_TRUE(inverse);
+    std::dynamic_pointer_cast<FullProjection>(full)->SetInverseInterceptor(std::move(inverse));
+    return full;
+}
+
+TEST(EquatorialInterruption, AnInverseInterceptorOnlyForAClassThatInvertsDirectly) {
+    const auto sinusoidal = std::make_shared<const ClosedSinusoidal>();
+    const auto numericOnly = std::make_shared<const TestProjections::Sinusoidal>();
+    const auto goode = IInterruption::MakeGoodeContinental();
+    EXPECT_TRUE(goode->MakeInverseInterceptor(*sinusoidal));
+    EXPECT_FALSE(goode->MakeInverseInterceptor(*numericOnly));
+    // The other schemes have none: their maps invert numerically.
+    EXPECT_FALSE(IInterruption::MakeNil()->MakeInverseInterceptor(*sinusoidal));
+    EXPECT_FALSE(IInterruption::MakePhilbrick()->MakeInverseInterceptor(*sinusoidal));
+    EXPECT_FALSE(IInterruption::MakeRosette(4, true)->MakeInverseInterceptor(*sinusoidal));
+}
+
+TEST(EquatorialInterruption, TheInverseTakesEveryPointBackThroughItsLobe) {
+    const auto sinusoidal = std::make_shared<const ClosedSinusoidal>();
+    // The presets, and lobes of uneven widths whose edges lie half a turn from their centres
+    // (a longitude on the seam from either side).
+    const std::shared_ptr<IInterruption::Base> schemes[] = {
+        IInterruption::MakeGoodeContinental(), IInterruption::MakeGoodeOceanic(), IInterruption::MakeGlobeGores(3),
+        IInterruption::MakeEquatorial({{DegreesLongitude(-180), DegreesLongitude(-170)}, {DegreesLongitude(-160), DegreesLongitude(20)}},
+                                      {{DegreesLongitude(-180), DegreesLongitude(0)}}, false, 0)};
+    const double latitudes[] = {-90, -89.999999, -60, -1e-9, -1e-300, 0, 1e-9, 35, 89.999999, 90};
+    for (const auto& scheme : schemes) {
+        const auto full = InvertedByLobes(sinusoidal, *scheme);
+        const auto& north = dynamic_cast<const IInterruption::Equatorial&>(*scheme).GetNorthLobes();
+        const auto& south = dynamic_cast<const IInterruption::Equatorial&>(*scheme).GetSouthLobes();
+        for (const double lat : latitudes) {
+            std::vector<double> longitudes = {-180, -179.999999, 0, 179.999999, 180};
+            // Every lobe's edges from both sides and its centre.
+            for (const auto* lobes : {&north, &south})
+                for (const auto& lobe : *lobes)
+                    for (const double d : {-1e-9, 0.0, 1e-9, 1e-3}) longitudes.push_back(lobe.west.ToScalar() + d), longitudes.push_back(lobe.center.ToScalar() + d);
+            for (const double lon : longitudes) {
+                if (!(std::fabs(lon) <= 180)) continue;
+                const Spherical p = Deg(lat, lon);
+                const Vector2 image = full->Forward(p);
+                ASSERT_FALSE(std::isnan(image.x)) << lat << ", " << lon;
+                const Spherical back = full->Inverse(image);
+                const std::string where = std::to_string(lat) + ", " + std::to_string(lon);
+                EXPECT_NEAR(back.latitude, p.latitude, 1e-15) << where;
+                // Its image is the point's (at a pole, whatever its longitude in the lobe), and
+                // away from the poles so is the longitude.
+                const Vector2 again = full->Forward(back);
+                EXPECT_NEAR(again.x, image.x, 1e-15) << where;
+                EXPECT_NEAR(again.y, image.y, 1e-15) << where;
+                if (std::fabs(lat) < 89) {
+                    EXPECT_NEAR(back.longitude, p.longitude, 2e-15) << where;
+                }
+            }
+        }
+    }
+}
+
+TEST(EquatorialInterruption, TheInverseAgreesWithTheNumericInverseOnAndOffTheLobes) {
+    // On a grid of plane points over the map, its gaps between the lobes and beyond it, the
+    // lobes' inverse finds a point exactly where the numeric inverse of the whole forward chain
+    // does, the same point.
+    const auto sinusoidal = std::make_shared<const ClosedSinusoidal>();
+    const auto goode = IInterruption::MakeGoodeContinental();
+    const auto numeric = Interrupted(sinusoidal, *goode);
+    const auto closed = InvertedByLobes(sinusoidal, *goode);
+    ASSERT_FALSE(numeric->InvertsDirectly());
+    ASSERT_TRUE(closed->HasInverse());
+    int onMap = 0, offMap = 0;
+    for (double y = -1.7; y <= 1.7; y += 0.0625) {
+        for (double x = -3.3; x <= 3.3; x += 0.0625) {
+            const Vector2 q{x, y};
+            const Spherical expected = numeric->Inverse(q), actual = closed->Inverse(q);
+            const std::string where = std::to_string(x) + ", " + std::to_string(y);
+            ASSERT_EQ(std::isnan(actual.latitude), std::isnan(expected.latitude)) << where;
+            if (std::isnan(expected.latitude)) {
+                EXPECT_TRUE(std::isnan(actual.longitude)) << where;
+                ++offMap;
+                continue;
+            }
+            ++onMap;
+            EXPECT_NEAR(actual.latitude, expected.latitude, 1e-9) << where;
+            EXPECT_NEAR(actual.longitude, expected.longitude, 1e-9) << where;
+        }
+    }
+    // Both kinds of points were met.
+    EXPECT_GT(onMap, 2000);
+    EXPECT_GT(offMap, 1000);
+}
+
+TEST(EquatorialInterruption, TheInverseAllocatesNothing) {
+    const auto sinusoidal = std::make_shared<const ClosedSinusoidal>();
+    const auto full = InvertedByLobes(sinusoidal, *IInterruption::MakeGoodeContinental());
+    // On the lobes, in the gap between them (-0.75) and beyond them (+-3), where the numeric
+    // inverse, made on first use, confirms that there is no point.
+    full->Inverse({-0.75, 0.5});
+    int found = 0;
+    const std::size_t allocations = AllocationProbe::CountDuring([&] {
+        for (double x = -3; x <= 3; x += 0.25) found += full->Inverse({x, 0.5}).latitude == 0.5;
+    });
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(found, 22);
 }
 
 TEST(EquatorialInterruption, OutlineCurves) {
