@@ -162,7 +162,7 @@ TEST(CommandTableResource, EveryAcceleratorRunsAShownCommandWithTheKeyItShows) {
     const std::string script = ReadResourceScript();
     const auto items = MenuItems(script);
     const auto keys = Accelerators(script);
-    ASSERT_EQ(keys.size(), 43u) << "the accelerator table was not read whole";
+    ASSERT_EQ(keys.size(), 44u) << "the accelerator table was not read whole";
     std::set<std::pair<std::string, int>> seenKeys;
     for (const ResourceAccelerator& key : keys) {
         const auto item = std::find_if(items.begin(), items.end(), [&](const auto& i) { return i.id == key.id; });
@@ -185,6 +185,22 @@ TEST(CommandTableResource, EveryAcceleratorRunsAShownCommandWithTheKeyItShows) {
         });
         EXPECT_TRUE(oneMatches) << item->text << " shows a key that does not run it";
     }
+}
+
+// A key a menu item shows runs that item (Graticule's Ctrl+Shift+G did nothing).
+TEST(CommandTableResource, EveryKeyAMenuItemShowsRunsIt) {
+    const std::string script = ReadResourceScript();
+    const auto keys = Accelerators(script);
+    int shownKeys = 0;
+    for (const ResourceMenuItem& item : MenuItems(script)) {
+        ResourceAccelerator shown;
+        if (!ShownKey(item.text, shown)) continue;
+        ++shownKeys;
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [&](const ResourceAccelerator& k) {
+            return k.id == item.id && k.key == shown.key && k.control == shown.control && k.shift == shown.shift;
+        })) << item.text << " shows a key that runs nothing";
+    }
+    EXPECT_GT(shownKeys, 30) << "the menu's keys were not read";
 }
 
 TEST(CommandTableResource, TheFrameAsksTheListedCommandsForTheirState) {
