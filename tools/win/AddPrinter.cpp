@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-int wmain(int argc, wchar_t** argv) {
+extern "C" int wmain(int argc, wchar_t** argv) {
     if (argc != 2 || !argv[1][0]) {
         std::fprintf(stderr, "usage: lumora-add-printer UNIX_FILE\n");
         return 2;

@@ -60,8 +60,6 @@ void RunWithoutPrinter(HWND frame, ShellFacade::DocumentId document, ShellPrompt
           "and the views get no page boundaries");
 }
 
-namespace {
-
 // A device context of the test printer at `dotsPerInch`.
 HDC TestPrinterAt(int dotsPerInch) {
     const auto config = WinPrinting::GetDefaultConfig();
@@ -85,6 +83,8 @@ ShellFacade::DocumentId DocumentOfWindow(HWND frame) {
         if (child->hwnd == active) return child->GetDocument();
     return 0;
 }
+
+namespace {
 
 LONGLONG FileBytes(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
