@@ -31,7 +31,7 @@ namespace {
 constexpr int kExportDocument = 40112, kExportSelectedItems = 40113;
 
 // A 300 x 200 point page: red in front of blue, shown in a document view of the shell.
-class ShellExport : public HeldDocuments {
+class ShellExportCommands : public HeldDocuments {
 protected:
     void SetUp() override {
         HeldDocuments::SetUp();
@@ -80,7 +80,7 @@ protected:
     ShellFacade::ViewId fView = 0;
 };
 
-TEST_F(ShellExport, TheSaveDialogIsThePromptWithTheFourTypesAndTheDocumentsName) {
+TEST_F(ShellExportCommands, TheSaveDialogIsThePromptWithTheFourTypesAndTheDocumentsName) {
     EXPECT_EQ(ShellFacade::ViewCommandEnabled(fView, kExportDocument), 1);
     ASSERT_TRUE(ShellFacade::RunViewCommand(fView, kExportDocument));
     ASSERT_EQ(fPrompts->saves.size(), 1u);
@@ -101,7 +101,7 @@ TEST_F(ShellExport, TheSaveDialogIsThePromptWithTheFourTypesAndTheDocumentsName)
     EXPECT_TRUE(DrainErrors().empty());
 }
 
-TEST_F(ShellExport, EachTypeIsWrittenWholeUnderItsCompletedNameAndTheTypeIsKeptForNextTime) {
+TEST_F(ShellExportCommands, EachTypeIsWrittenWholeUnderItsCompletedNameAndTheTypeIsKeptForNextTime) {
     const struct {
         std::uint32_t filter;
         const char* typed;
@@ -132,7 +132,7 @@ TEST_F(ShellExport, EachTypeIsWrittenWholeUnderItsCompletedNameAndTheTypeIsKeptF
     EXPECT_EQ(FilesIn(Path("out")).size(), 4u);
 }
 
-TEST_F(ShellExport, SelectedItemsExportTheirOwnExtentAndCancelInTheOptionsWritesNothing) {
+TEST_F(ShellExportCommands, SelectedItemsExportTheirOwnExtentAndCancelInTheOptionsWritesNothing) {
     ASSERT_EQ(ShellFacade::PressSelection(fView, {30, 30}, false), DocumentViewTools::SelectionPress::kGrabbed);
     EXPECT_EQ(ShellFacade::ViewCommandEnabled(fView, kExportSelectedItems), 1);
     Choose(Path("out") + "/red", 2);
@@ -172,7 +172,7 @@ private:
     rlimit fSaved{};
 };
 
-TEST_F(ShellExport, AFileThatCannotBeWrittenIsReportedOnceAndLeavesNoFile) {
+TEST_F(ShellExportCommands, AFileThatCannotBeWrittenIsReportedOnceAndLeavesNoFile) {
     // A folder nobody may create files in (also not the superuser), and one that does not exist.
     for (const std::string& path : {std::string("/proc/Atlas.pdf"), Path("missing") + "/Atlas.pdf"}) {
         SCOPED_TRACE(path);
