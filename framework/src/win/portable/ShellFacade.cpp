@@ -77,6 +77,7 @@ struct FacadeState {
     std::shared_ptr<MapSizeCheck::IAsker> previousSizeAsker;
     std::shared_ptr<CoreUI::IPageViewer> previousPageViewer;
     std::shared_ptr<ExportDocument::IExportFileDialog> previousExportDialog;
+    void (*previousFileSizeSignal)(int) = SIG_DFL;
 };
 
 FacadeState& Facade() {
@@ -250,7 +251,7 @@ void Start(const WindowCallbacks& windows) noexcept {
         state.previousExportDialog = ExportDocument::SetExportFileDialog(std::make_shared<ShellExport::PromptedExportFileDialog>());
         // A file that grows past the process's file-size limit must fail its write (which the
         // export and the save report, leaving the old file whole), not end the program.
-        std::signal(SIGXFSZ, SIG_IGN);
+        state.previousFileSizeSignal = std::signal(SIGXFSZ, SIG_IGN);
         AutoTest::InstallNameSource(CatalogueInMenuOrder);
         // The core's notification that errors are queued lands here; the frame learns of it on
         // its next timer tick (threads of the core never call the window system).
@@ -284,6 +285,7 @@ void Stop() noexcept {
         MapPageItem::InstallSizeAsker(state.previousSizeAsker);
         CoreUI::SetPageViewer(state.previousPageViewer);
         ExportDocument::SetExportFileDialog(state.previousExportDialog);
+        if (state.previousFileSizeSignal != SIG_ERR) std::signal(SIGXFSZ, state.previousFileSizeSignal);
         AutoTest::Stop();
         AutoTest::InstallNameSource({});
     });
@@ -453,9 +455,10 @@ bool Tick() noexcept {
         window.Tick();
         // The map gallery of the Test menu places its next map (or waits for the last to draw).
         AutoTest::Step();
-        // One call a worker (a script) handed to the UI thread, as each tick of the frame runs.
-        cross_thread_dispatch_site::Process().DispatchOne();
     });
+    // One call a worker (a script) handed to the UI thread, as each tick of the frame runs; also
+    // when the work above failed, so that a waiting script is never starved.
+    ReportingErrors([] { cross_thread_dispatch_site::Process().DispatchOne(); });
     return gErrorsNotified.exchange(false);
 }
 
