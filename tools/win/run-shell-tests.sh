@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows shell's tests under Wine on a private X display: the in-process window tests
 # (test_win_shell.exe.so, its frame menus, its windows on the window bases and its dialogs each in
-# a process of their own), printing to a PostScript file whose sheets are checked, the program's exit codes when its start fails, then the program itself
+# a process of their own), printing to a PostScript file whose sheets are checked, a user's whole
+# session through the program's commands whose files are checked with the standard tools, the
+# program's exit codes when its start fails, then the program itself
 # started with a document on its command line, whose screen is captured and checked to be not
 # blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
 # Needs wine, fonts-wine, xvfb, ImageMagick and Ghostscript (the README's install command). Run from the checkout.
@@ -92,6 +94,18 @@ if wine "$shell_dir/test_win_shell.exe.so" /add-printer "$work/printed.ps"; then
   "$(dirname "$0")/check-printout.py" "$work/printed.ps" "$work/printed.txt" || status=1
 else
   status=1
+fi
+echo "== a cartographer's session through the program's commands: a map of the Earth image in"
+echo "   Robinson with boundaries, exported to PDF, TIFF and JPEG, printed, scripts from the Script"
+echo "   menu, saved, closed and opened again; the files checked with the standard tools"
+mkdir -p "$work/session"
+session_status=0
+wine "$shell_dir/test_win_shell.exe.so" /session "$work/session" || session_status=$?
+[ "$session_status" -eq 0 ] || { echo "test_win_shell /session: $session_status failed checks"; status=1; }
+if [ -f "$work/session/session.txt" ]; then
+  "$(dirname "$0")/check-session.py" "$work/session" || status=1
+else
+  echo "[ FAIL ] the session wrote no session.txt"; status=1
 fi
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1

@@ -1,5 +1,15 @@
 #include "win/portable/ShellFacade.h"
 
+#include "win/portable/FacadeSupport.h"
+
+#include "support/HeldDocuments.h"
+#include "support/PageFixtures.h"
+
+#include "controller/documents/DocumentFileHandler.h"
+#include "controller/scripting/LuaScripting.h"
+#include "document/model/Model.h"
+#include "uimodel/crossthread/CrossThreadCall.h"
+
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/FileAccess.h"
 #include "uimodel/coreui/CoreUI.h"
@@ -11,9 +21,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -110,6 +124,96 @@ TEST(ShellFacadeHelp, PagesManualAndFontReportGoToTheDesktopsOpener) {
     EXPECT_NE(page.find("<td>DejaVu Sans  </td>"), std::string::npos) << opened[2];
     UTF8String error;
     EXPECT_FALSE(ErrorMessages::Pop(error)) << error.s;
+}
+
+
+// ---- the frame timer and scripts ----------------------------------------------------------------
+
+// The facade started over a document, as the frame holds one.
+class ShellFacadeScripts : public HeldDocuments {
+protected:
+    void SetUp() override {
+        HeldDocuments::SetUp();
+        ASSERT_TRUE(PageFixtures::WriteDocument(Path("page.lum3"), 300, 200, {{0xFF0000, 20, 20, 100, 60}}));
+        fDocument = Open(Path("page.lum3"));
+        fModel = ShellFacade::HandlerOf(fDocument)->GetModel();
+    }
+    void TearDown() override {
+        ShellFacade::EndRunningScript();
+        HeldDocuments::TearDown();
+    }
+    std::string Script(const char* name, const std::string& text) {
+        const std::string path = Path(name);
+        std::ofstream(path) << text;
+        return path;
+    }
+    // Ticks as the frame's 50-ms timer does until `done` holds or `seconds` have passed.
+    template <class Done>
+    static bool TickUntil(double seconds, Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            ShellFacade::Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+    std::size_t PageItems() const { return fModel->GetRoot()->GetChild(0)->ChildCount(); }
+
+    ShellFacade::DocumentId fDocument = 0;
+    std::shared_ptr<Model> fModel;
+};
+
+TEST_F(ShellFacadeScripts, EachTickRunsOneCallAWorkerHandedOverOnTheUIThread) {
+    auto& site = cross_thread_dispatch_site::Process();
+    const std::thread::id ui = std::this_thread::get_id();
+    std::atomic<int> ranOnUI{0};
+    const auto work = [&] {
+        cross_thread_function_call<int> call([&] {
+            if (std::this_thread::get_id() == ui) ++ranOnUI;
+            return 7;
+        });
+        EXPECT_EQ(call.Call(site), 7);
+    };
+    std::thread first(work), second(work);
+    while (site.Pending() < 2) std::this_thread::yield();
+    ShellFacade::Tick();
+    EXPECT_EQ(site.Pending(), 1u) << "one call a tick";
+    ShellFacade::Tick();
+    first.join();
+    second.join();
+    EXPECT_EQ(ranOnUI, 2);
+}
+
+TEST_F(ShellFacadeScripts, AScriptThatChangesTheDocumentRunsToItsEndOnTheFramesTicks) {
+    const std::size_t before = PageItems();
+    LuaScripting::StartScript(fModel, UTF8String(Script("labels.lua", "local doc = document.get()\n"
+                                                                        "doc:place_label('one')\n"
+                                                                        "doc:place_label('two')\n")));
+    EXPECT_TRUE(TickUntil(20, [] { return LuaScripting::ScriptThreadEnded(); }));
+    EXPECT_EQ(PageItems(), before + 2);
+    EXPECT_TRUE(DrainErrors().empty());
+}
+
+TEST_F(ShellFacadeScripts, EndingTheShellCancelsAScriptThatNeverEndsWithinASecond) {
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        // Loops without calling the program; and waits on a call the UI thread has not run yet.
+        {"spin.lua", "while true do end\n"},
+        {"calls.lua", "local doc = document.get()\nwhile true do doc:get_page_items() end\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LuaScripting::StartScript(fModel, UTF8String(Script(c.name, c.text)));
+        ASSERT_TRUE(TickUntil(5, [] { return LuaScripting::IsScriptRunning(); }));
+        const auto start = std::chrono::steady_clock::now();
+        ShellFacade::EndRunningScript();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+        EXPECT_TRUE(LuaScripting::ScriptThreadEnded());
+        EXPECT_TRUE(DrainErrors().empty()) << "a cancelled script reports nothing";
+    }
 }
 
 }  // namespace

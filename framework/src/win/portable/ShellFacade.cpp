@@ -6,6 +6,7 @@
 #include "win/portable/ReportingErrors.h"
 #include "win/portable/ShellNewMapDialogs.h"
 #include "win/portable/ProgressRun.h"
+#include "win/portable/ShellExport.h"
 #include "win/portable/ShellPrompts.h"
 #include "win/portable/dialogs/CreditsDlgManager.h"
 #include "win/portable/dialogs/PreferencesDlgManager.h"
@@ -16,6 +17,7 @@
 #include "controller/documents/RecentFiles.h"
 #include "controller/newmap/NewMapDialogs.h"
 #include "controller/newmap/NewMapPreferences.h"
+#include "controller/scripting/LuaScripting.h"
 #include "controller/scripting/ScriptMenuRunner.h"
 #include "document/file/ProgressDialog.h"
 #include "document/threadrendered/ThreadRenderedMessageWindow.h"
@@ -36,6 +38,7 @@
 #include "runtime/settings/SpecialSettings.h"
 #include "runtime/threads/Cancellation.h"
 #include "uimodel/coreui/CoreUI.h"
+#include "uimodel/crossthread/CrossThreadCall.h"
 #include "uimodel/coreui/WebLinks.h"
 #include "uimodel/menus/MenuModel.h"
 #include "uimodel/projectionhierarchy/ProjectionHierarchy.h"
@@ -48,6 +51,8 @@
 #include <png.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <csetjmp>
 #include <cstring>
 #include <map>
@@ -73,6 +78,8 @@ struct FacadeState {
     std::shared_ptr<NewMapDialogs::IDialogs> previousNewMapDialogs;
     std::shared_ptr<MapSizeCheck::IAsker> previousSizeAsker;
     std::shared_ptr<CoreUI::IPageViewer> previousPageViewer;
+    std::shared_ptr<ExportDocument::IExportFileDialog> previousExportDialog;
+    void (*previousFileSizeSignal)(int) = SIG_DFL;
 };
 
 FacadeState& Facade() {
@@ -220,6 +227,19 @@ std::shared_ptr<DocumentFileHandler> HandlerOf(DocumentId document) {
     return found == documents.end() ? nullptr : found->second.handler;
 }
 
+void EndRunningScript() noexcept {
+    ReportingErrors([] {
+        if (LuaScripting::ScriptThreadEnded()) return;
+        LuaScripting::CancelScript();
+        // The script notices the cancel at its next check; a call it waits on still runs here, so
+        // that it is not left blocked on a UI thread that no longer dispatches.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScriptEndSeconds);
+        while (!LuaScripting::ScriptThreadEnded() && std::chrono::steady_clock::now() < deadline) {
+            if (!cross_thread_dispatch_site::Process().DispatchOne()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
 void Start(const WindowCallbacks& windows) noexcept {
     auto& state = Facade();
     state.windows = windows;
@@ -230,6 +250,10 @@ void Start(const WindowCallbacks& windows) noexcept {
         state.previousNewMapDialogs = NewMapDialogs::SetDialogs(std::make_shared<ShellNewMapDialogs>());
         state.previousSizeAsker = MapPageItem::InstallSizeAsker(std::make_shared<AskingSizeQuestions>());
         state.previousPageViewer = CoreUI::SetPageViewer(std::make_shared<WinForms::DialogPageViewer>());
+        state.previousExportDialog = ExportDocument::SetExportFileDialog(std::make_shared<ShellExport::PromptedExportFileDialog>());
+        // A file that grows past the process's file-size limit must fail its write (which the
+        // export and the save report, leaving the old file whole), not end the program.
+        state.previousFileSizeSignal = std::signal(SIGXFSZ, SIG_IGN);
         AutoTest::InstallNameSource(CatalogueInMenuOrder);
         // The core's notification that errors are queued lands here; the frame learns of it on
         // its next timer tick (threads of the core never call the window system).
@@ -247,6 +271,7 @@ void SetProgramPath(const std::string& path) noexcept {
 
 void Stop() noexcept {
     auto& state = Facade();
+    EndRunningScript();
     UninstallMenus();
     InstallProgressDialog(nullptr);
     ReportingErrors([&] {
@@ -261,6 +286,8 @@ void Stop() noexcept {
         NewMapDialogs::SetDialogs(state.previousNewMapDialogs);
         MapPageItem::InstallSizeAsker(state.previousSizeAsker);
         CoreUI::SetPageViewer(state.previousPageViewer);
+        ExportDocument::SetExportFileDialog(state.previousExportDialog);
+        if (state.previousFileSizeSignal != SIG_ERR) std::signal(SIGXFSZ, state.previousFileSizeSignal);
         AutoTest::Stop();
         AutoTest::InstallNameSource({});
     });
@@ -443,6 +470,9 @@ bool Tick() noexcept {
         // The map gallery of the Test menu places its next map (or waits for the last to draw).
         AutoTest::Step();
     });
+    // One call a worker (a script) handed to the UI thread, as each tick of the frame runs; also
+    // when the work above failed, so that a waiting script is never starved.
+    ReportingErrors([] { cross_thread_dispatch_site::Process().DispatchOne(); });
     return gErrorsNotified.exchange(false);
 }
 

@@ -262,9 +262,14 @@ void ReportAssertion(const char* expression) noexcept;
 
 // ---- the frame timer ------------------------------------------------------------------------------
 // Runs what threads of the core queued for the UI thread: the core's posted notifications and
-// the thread-rendered object manager's message window (its messages and its timer), and one step
-// of the Test menu's map gallery. Returns true when errors were notified since the last Tick.
+// the thread-rendered object manager's message window (its messages and its timer), one step
+// of the Test menu's map gallery and one pending cross-thread call (a running script waits on it).
+// Returns true when errors were notified since the last Tick.
 bool Tick() noexcept;
+// Cancels a running script and waits (running the calls it hands over meanwhile) up to
+// kScriptEndSeconds for its thread to end; nothing when none runs. Stop does this first.
+constexpr int kScriptEndSeconds = 5;
+void EndRunningScript() noexcept;
 
 // ---- the progress dialog ------------------------------------------------------------------------
 // Every long operation of the core (saving, opening, export, printing, ...) runs its worker thread

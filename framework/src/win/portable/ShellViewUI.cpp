@@ -1,5 +1,7 @@
 #include "win/portable/ShellViewUI.h"
 
+#include "win/portable/ShellExport.h"
+
 #include "win/portable/dialogs/BlendDlgManager.h"
 #include "win/portable/dialogs/ChangeProjectionDlgManager.h"
 #include "win/portable/dialogs/BoundariesDlgManager.h"
@@ -392,4 +394,8 @@ void ShellViewUI::ExportAnimationFrames(const std::shared_ptr<ModelObject>& left
     AnimationSettings settings;
     if (WinForms::ExportAnimationFramesDlgManager::Run(DefaultAnimationSettings(first, second), settings))
         AnimationExport::ExportFrames(settings);
+}
+
+void ShellViewUI::ExportDocument(const std::shared_ptr<Model>& model, const std::vector<std::shared_ptr<ModelObject>>& items) {
+    ShellExport::RunExport(model, items);
 }

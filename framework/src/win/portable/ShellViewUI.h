@@ -6,7 +6,7 @@
 // attribute clipboard, Boundaries),
 // New Blended with the Blend dialog, the dialogs the view describes at run time (Placed Image
 // Resolution, Document Layout, Size Document to Content, Gores, Generalization Level, AutoTest,
-// Projection Parameters), and the error box. Every other question keeps the interface's answer,
+// Projection Parameters), the export command's dialogs, and the error box. Every other question keeps the interface's answer,
 // Cancel, until its dialog exists. Core side only; UI thread only.
 
 #include "views/document/ViewUI.h"
@@ -55,6 +55,9 @@ public:
     // The blend of the two maps' settings at P placed as a new map of their document, one step.
     void PlaceBlendedMap(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right,
                          double fraction) override;
+    // File > Export Document... (the whole page) and Export Selected Items...: the export command
+    // with its Save dialog through the shell's prompts (ShellExport.h).
+    void ExportDocument(const std::shared_ptr<Model>& model, const std::vector<std::shared_ptr<ModelObject>>& items) override;
     // The Export Animation Frames dialog on the two maps (the left one first), then on OK the
     // export under the animation progress dialog.
     void ExportAnimationFrames(const std::shared_ptr<ModelObject>& left, const std::shared_ptr<ModelObject>& right) override;

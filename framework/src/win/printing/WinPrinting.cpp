@@ -137,6 +137,15 @@ bool PrinterInstalled() {
 }
 
 void Print(ShellFacade::DocumentId document) {
+    if (!PrinterInstalled()) {
+        ShellPrompts::MessageRequest message;
+        message.owner = ShellPrompts::Handle(gMainWindow);
+        message.caption = kNoPrinterCaption;
+        message.text = kNoPrinterText;
+        message.icon = ShellPrompts::Icon::kInformation;
+        ShellPrompts::Current()->Message(message);
+        return;
+    }
     std::shared_ptr<Config> config = GetConfig(document);
     ShellPrompts::PrintRequest request;
     request.owner = ShellPrompts::Handle(gMainWindow);

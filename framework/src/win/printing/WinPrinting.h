@@ -37,10 +37,20 @@ std::shared_ptr<Config> GetConfig(ShellFacade::DocumentId document);
 std::shared_ptr<Config> GetDefaultConfig();
 // The document's printable page in points; kNoPrinterPageSize both ways without a printer.
 WinViews::PointD PageSizeInPoints(ShellFacade::DocumentId document);
-// Whether any printer is installed: without one the Print command is not offered.
+// Whether any printer is installed.
 bool PrinterInstalled();
 
-// File > Print: the print dialog over the document's settings; Apply stores the chosen printer
+// What File > Print says where no printer is installed.
+inline constexpr const char* kNoPrinterCaption = "Print";
+inline constexpr const char* kNoPrinterText =
+    "No printer is installed, so the document cannot be printed.\n\n"
+    "Add a printer to the program's Wine prefix, then choose Print again. The program's launcher "
+    "(tools/win/lumora) gives the prefix it makes \"Lumora PostScript Printer\", which prints into "
+    "the PostScript file lumora-printout.ps in your home folder; File > Export Document... writes "
+    "PDF, TIFF, JPEG and PSB files without a printer.";
+
+// File > Print: without any printer installed, a message box that says so and what to do, and
+// nothing else; otherwise the print dialog over the document's settings; Apply stores the chosen printer
 // for the document, Print stores it too and prints; both have every view redraw its page
 // boundaries. Cancel, a failed dialog or a rendering that did not finish print nothing. A printer
 // page's bitmap that cannot be made ends the run with std::bad_alloc.

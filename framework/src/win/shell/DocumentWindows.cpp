@@ -90,8 +90,8 @@ LRESULT MDIChildDocumentWindow::IsCommandEnabled(int command) {
     case CommandId::kClose: return 1;
     case CommandId::kRevert:
         return ShellFacade::DocumentHasPath(fDocument) && ShellFacade::DocumentModified(fDocument) ? 1 : 0;
-    // Offered only where a printer is installed (the print dialog has nothing to show otherwise).
-    case CommandId::kPrint: return WinPrinting::PrinterInstalled() ? 1 : 0;
+    // Always offered: without a printer, Print says so and what to do.
+    case CommandId::kPrint: return 1;
     default: {
         const int own = WinViewCommands::WindowAnswer(command);
         if (own >= 0) return own;

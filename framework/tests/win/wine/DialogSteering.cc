@@ -13,6 +13,12 @@
 
 namespace DialogSteering {
 
+void ClickTreeAt(HWND tree, POINT at) {
+    PostMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    WineChecks::Pump(50);
+}
+
 MDIFrameWindow* StartFrame(HINSTANCE instance, const std::shared_ptr<ShellPrompts::ScriptedPrompts>& prompts) {
     ShellStartup::NameProgramLocation();
     ShellPrompts::Install(prompts);

@@ -8,6 +8,7 @@
 #include "win/portable/ShellPrompts.h"
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <memory>
 #include <string>
@@ -32,6 +33,43 @@ inline void Choose(HWND dialog, int id, int position) {
 inline void Press(HWND dialog, int id) {
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), LPARAM(GetDlgItem(dialog, id)));
 }
+
+// A tree view as the user meets it: an item's text, state and neighbours, its label's rectangle
+// in the tree's client coordinates, and a click at a point (Wine's tree runs a tracking loop on
+// the press, so the release is posted first).
+inline std::string TreeItemText(HWND tree, HTREEITEM item) {
+    wchar_t text[256] = {};
+    TVITEMW data{};
+    data.mask = TVIF_TEXT;
+    data.hItem = item;
+    data.pszText = text;
+    data.cchTextMax = 256;
+    SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&data));
+    return WinUIGlobals::ToUTF8(text);
+}
+inline UINT ItemState(HWND tree, HTREEITEM item, UINT mask) {
+    return UINT(SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), LPARAM(mask)));
+}
+inline HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
+    return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, relation, LPARAM(item)));
+}
+inline RECT ItemLabel(HWND tree, HTREEITEM item) {
+    RECT r{};
+    *reinterpret_cast<HTREEITEM*>(&r) = item;
+    SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r));
+    return r;
+}
+// The first leaf labelled `text` at or after `first`, depth first; null when there is none.
+inline HTREEITEM FindLeaf(HWND tree, HTREEITEM first, const std::string& text) {
+    for (HTREEITEM item = first; item; item = NextItem(tree, item, TVGN_NEXT)) {
+        const HTREEITEM child = NextItem(tree, item, TVGN_CHILD);
+        if (!child && TreeItemText(tree, item) == text) return item;
+        if (child)
+            if (const HTREEITEM found = FindLeaf(tree, child, text)) return found;
+    }
+    return nullptr;
+}
+void ClickTreeAt(HWND tree, POINT at);
 
 // The shell started as the program starts it, its prompts scripted: the window classes
 // registered, the menus loaded, the frame made and placed at 900 x 700, the common controls and

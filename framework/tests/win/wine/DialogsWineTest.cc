@@ -85,8 +85,14 @@ auto Steered(const std::string& what, const std::function<void(HWND)>& act, Open
 
 using DialogSteering::Choose;
 using DialogSteering::Click;
+using DialogSteering::ClickTreeAt;
+using DialogSteering::FindLeaf;
+using DialogSteering::ItemLabel;
+using DialogSteering::ItemState;
+using DialogSteering::NextItem;
 using DialogSteering::Press;
 using DialogSteering::Text;
+using DialogSteering::TreeItemText;
 using DialogSteering::Type;
 
 std::string gScreenshots;
@@ -302,17 +308,6 @@ void ProjectPoint() {
 }
 
 // ---- the data and style dialogs --------------------------------------------------------------------
-
-std::string TreeItemText(HWND tree, HTREEITEM item) {
-    wchar_t text[256] = {};
-    TVITEMW data{};
-    data.mask = TVIF_TEXT;
-    data.hItem = item;
-    data.pszText = text;
-    data.cchTextMax = 256;
-    SendMessageW(tree, TVM_GETITEMW, 0, LPARAM(&data));
-    return WinUIGlobals::ToUTF8(text);
-}
 
 // The tree's item reached from the top through these texts; null when there is none.
 HTREEITEM FindTreeItem(HWND tree, const std::vector<std::string>& texts) {
@@ -956,39 +951,6 @@ void ParametersDialogs() {
 
 // A click at a point of a tree: the tree runs its own tracking loop on the button-down, so the
 // button-up is posted first.
-void ClickTreeAt(HWND tree, POINT at) {
-    PostMessageW(tree, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-    SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
-    WineChecks::Pump(50);
-}
-
-UINT ItemState(HWND tree, HTREEITEM item, UINT mask) {
-    return UINT(SendMessageW(tree, TVM_GETITEMSTATE, WPARAM(item), LPARAM(mask)));
-}
-
-HTREEITEM NextItem(HWND tree, HTREEITEM item, UINT relation) {
-    return HTREEITEM(SendMessageW(tree, TVM_GETNEXTITEM, relation, LPARAM(item)));
-}
-
-// The item's label rectangle in the tree's client coordinates.
-RECT ItemLabel(HWND tree, HTREEITEM item) {
-    RECT r{};
-    *reinterpret_cast<HTREEITEM*>(&r) = item;
-    SendMessageW(tree, TVM_GETITEMRECT, TRUE, LPARAM(&r));
-    return r;
-}
-
-// The first leaf (a projection) labelled `text`, depth first; null when there is none.
-HTREEITEM FindLeaf(HWND tree, HTREEITEM first, const std::string& text) {
-    for (HTREEITEM item = first; item; item = NextItem(tree, item, TVGN_NEXT)) {
-        const HTREEITEM child = NextItem(tree, item, TVGN_CHILD);
-        if (!child && TreeItemText(tree, item) == text) return item;
-        if (child)
-            if (const HTREEITEM found = FindLeaf(tree, child, text)) return found;
-    }
-    return nullptr;
-}
-
 // Opened on the two selected maps: the classes with their icons on 22-pixel rows, the first
 // map's projection chosen; a click on its class's icon leaves the mark on it; a click on another
 // projection moves the mark there, and OK gives both maps that projection in one undo step.

@@ -1,5 +1,5 @@
-// Printing under Wine. Without a printer: Print is not offered, a print run asks the dialog
-// without stored settings and prints nothing, and the views get no page boundaries. With Wine's
+// Printing under Wine. Without a printer: Print is offered, and choosing it says in a message box
+// that there is no printer and how to get one; the views get no page boundaries. With Wine's
 // PostScript driver on a port the spooler maps to a file (no CUPS): File > Print of a fixture
 // page twice a printer page wide and high writes four PostScript pages; the test writes what each
 // page must show (by the tile arithmetic) beside the PostScript for the runner to check.
@@ -13,6 +13,7 @@
 #include "win/portable/PrintLayout.h"
 #include "win/portable/ShellFacade.h"
 #include "win/portable/ShellPrompts.h"
+#include "win/printing/PrinterSetup.h"
 #include "win/printing/WinPrinting.h"
 #include "win/shell/DocumentWindows.h"
 #include "win/shell/MDIFrameWindow.h"
@@ -31,99 +32,33 @@ namespace {
 
 using WineChecks::Check;
 
-const wchar_t kDriverName[] = L"Wine PostScript Driver";
 const wchar_t kPrinterName[] = L"Lumora Test Printer";
-
-// A resource's name as EnumResourceNamesW hands it: a number or a text.
-struct ResourceName {
-    bool numbered = false;
-    WORD number = 0;
-    std::u16string text;
-    bool found = false;
-    const wchar_t* Get() const {
-        return numbered ? MAKEINTRESOURCEW(number) : reinterpret_cast<const wchar_t*>(text.c_str());
-    }
-};
-
-BOOL CALLBACK TakeFirstName(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR out) {
-    auto& first = *reinterpret_cast<ResourceName*>(out);
-    first.found = true;
-    first.numbered = IS_INTRESOURCE(name);
-    if (first.numbered) first.number = LOWORD(reinterpret_cast<ULONG_PTR>(name));
-    else first.text = reinterpret_cast<const char16_t*>(name);
-    return FALSE;
-}
-
-// The generic PostScript description Wine's spooler library carries, written where the drivers'
-// data files go.
-bool WriteGenericPPD() {
-    const HMODULE spooler = LoadLibraryExW(L"winspool.drv", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!spooler) return false;
-    ResourceName name;
-    EnumResourceNamesW(spooler, L"PPDFILE", TakeFirstName, LONG_PTR(&name));
-    const HRSRC found = name.found ? FindResourceW(spooler, name.Get(), L"PPDFILE") : nullptr;
-    const DWORD size = found ? SizeofResource(spooler, found) : 0;
-    const void* data = found ? LockResource(LoadResource(spooler, found)) : nullptr;
-    wchar_t folder[MAX_PATH] = {};
-    DWORD needed = 0;
-    bool written = false;
-    if (data && size && GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<BYTE*>(folder), sizeof folder, &needed)) {
-        std::u16string path(reinterpret_cast<const char16_t*>(folder));
-        path += u"\\generic.ppd";
-        const HANDLE out = CreateFileW(reinterpret_cast<const wchar_t*>(path.c_str()), GENERIC_WRITE, 0, nullptr,
-                                       CREATE_ALWAYS, 0, nullptr);
-        DWORD wrote = 0;
-        written = out != INVALID_HANDLE_VALUE && WriteFile(out, data, size, &wrote, nullptr) && wrote == size;
-        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
-    }
-    FreeLibrary(spooler);
-    return written;
-}
 
 }  // namespace
 
 namespace PrintingWineTest {
 
 bool AddTestPrinter(const std::string& output) {
-    if (!WriteGenericPPD()) return false;
-    DRIVER_INFO_3W driver{};
-    driver.cVersion = 3;
-    driver.pName = const_cast<wchar_t*>(kDriverName);
-    driver.pDriverPath = const_cast<wchar_t*>(L"wineps.drv");
-    driver.pConfigFile = const_cast<wchar_t*>(L"wineps.drv");
-    driver.pDataFile = const_cast<wchar_t*>(L"generic.ppd");
-    if (!AddPrinterDriverW(nullptr, 3, reinterpret_cast<BYTE*>(&driver))) return false;
-    PRINTER_INFO_2W printer{};
-    printer.pPrinterName = const_cast<wchar_t*>(kPrinterName);
-    printer.pPortName = const_cast<wchar_t*>(L"LPT1:");
-    printer.pDriverName = const_cast<wchar_t*>(kDriverName);
-    printer.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
-    printer.pDatatype = const_cast<wchar_t*>(L"RAW");
-    const HANDLE added = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&printer));
-    if (!added) return false;
-    ClosePrinter(added);
-    // Every document the port receives goes to the file.
     const WinUIGlobals::WideText file = WinUIGlobals::FromUTF8(output);
-    const LSTATUS mapped = RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Printing\\Spooler", L"LPT1:", REG_SZ,
-                                           WinUIGlobals::Wide(file), DWORD((file.size() + 1) * sizeof(char16_t)));
-    return mapped == ERROR_SUCCESS && SetDefaultPrinterW(kPrinterName);
+    return PrinterSetup::AddFilePrinter(kPrinterName, WinUIGlobals::Wide(file));
 }
 
 void RunWithoutPrinter(HWND frame, ShellFacade::DocumentId document, ShellPrompts::ScriptedPrompts& prompts) {
     Check(!WinPrinting::PrinterInstalled() && !WinPrinting::GetConfig(document), "no printer is installed");
-    Check(SendMessageW(frame, MDIFrameWindow::kMsgIsCommandEnabled, 57607, 0) == 0,
-          "without a printer File > Print is greyed");
-    SendMessageW(frame, WM_COMMAND, 57607, 0);  // its accelerator all the same: nothing runs
-    Check(prompts.prints.empty(), "and a greyed Print runs nothing");
-    WinPrinting::Print(document);
-    Check(prompts.prints.size() == 1 && prompts.prints[0].devMode == 0 && prompts.prints[0].devNames == 0,
-          "a print run asks the dialog without stored settings (cancelled here: nothing printed)");
+    Check(SendMessageW(frame, MDIFrameWindow::kMsgIsCommandEnabled, 57607, 0) == 1,
+          "without a printer File > Print is offered all the same");
+    prompts.messages.clear();
+    prompts.prints.clear();
+    SendMessageW(frame, WM_COMMAND, 57607, 0);
+    Check(prompts.prints.empty() && prompts.messages.size() == 1 &&
+              prompts.messages[0].text == WinPrinting::kNoPrinterText &&
+              prompts.messages[0].caption == WinPrinting::kNoPrinterCaption &&
+              prompts.messages[0].text.find("tools/win/lumora") != std::string::npos,
+          "and choosing it says in one box that no printer is installed and how to get one, asking no print dialog");
     const WinViews::PointD page = WinPrinting::PageSizeInPoints(document);
     Check(page.x == WinViews::kNoPrinterPageSize && page.y == WinViews::kNoPrinterPageSize,
           "and the views get no page boundaries");
 }
-
-namespace {
 
 // A device context of the test printer at `dotsPerInch`.
 HDC TestPrinterAt(int dotsPerInch) {
@@ -148,6 +83,8 @@ ShellFacade::DocumentId DocumentOfWindow(HWND frame) {
         if (child->hwnd == active) return child->GetDocument();
     return 0;
 }
+
+namespace {
 
 LONGLONG FileBytes(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data{};

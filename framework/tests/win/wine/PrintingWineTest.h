@@ -12,6 +12,10 @@ namespace PrintingWineTest {
 // Installs Wine's PostScript printer on a port whose output the spooler writes to `output` (a
 // POSIX path), and makes it the default; false when any step fails.
 bool AddTestPrinter(const std::string& output);
+// A device context of the test printer (installed, the default) at `dotsPerInch`; null without it.
+HDC TestPrinterAt(int dotsPerInch);
+// The document of the frame's active document window; 0 when none.
+ShellFacade::DocumentId DocumentOfWindow(HWND frame);
 // The checks without a printer, on the frame with the document open.
 void RunWithoutPrinter(HWND frame, ShellFacade::DocumentId document, ShellPrompts::ScriptedPrompts& prompts);
 // File > Print of a fixture page written into `folder` (POSIX), printed into `output` (the test

@@ -11,6 +11,7 @@
 #include "FrameMenusWineTest.h"
 #include "PrintingWineTest.h"
 #include "PromptsWineTest.h"
+#include "SessionWineTest.h"
 #include "ShellTestSupport.h"
 #include "WindowsWineTest.h"
 #include "WineChecks.h"
@@ -490,6 +491,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (documentPath == "/dialogs") return DialogsWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The globe window and the Projection Center dialog: a process of their own.
     if (documentPath == "/globe") return GlobeWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
+    // A cartographer's whole session through the program's commands: a process of its own.
+    if (documentPath == "/session") return SessionWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The animation dialogs over a real export: a process of their own.
     if (documentPath == "/animation") return AnimationWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The frame menus' tests run in a process of their own.
