@@ -280,6 +280,19 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
     return Address(reserved);
 }
 
+TileCache::Uniform TileCache::StoreUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t word) {
+    // Under the cache's lock, so that no miss of the tile can read the file in between: a miss
+    // indexes its slot before it reads, and an indexed tile is left to the caller.
+    std::lock_guard lock(fMutex);
+    if (Find(&file, logical_tid) != kNone) return Uniform::kHeld;
+    return file.SetUniform(logical_tid, word) ? Uniform::kChanged : Uniform::kUnchanged;
+}
+
+bool TileCache::PeekUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word) {
+    std::lock_guard lock(fMutex);
+    return Find(&file, logical_tid) == kNone && file.UniformWord(logical_tid, word);
+}
+
 void TileCache::RetainTile(void* tile) {
     std::lock_guard lock(fMutex);
     ++fSlots[SlotOf(tile)].fLockCount;

@@ -76,6 +76,44 @@ TEST(TileCache, EvictsTheTileUnlockedLongestAgo) {
     for (void* tile : {t3, t4, t5}) cache.UnlockTile(tile);
 }
 
+// A uniform tile the cache does not hold is read and replaced through its file without a slot;
+// a held one (in any state a finder would meet) is left to the usual lock, and a stored tile that
+// was evicted becomes uniform in its file, so that a later miss reads the word, not the old pixels.
+TEST(TileCache, UniformTilesOutsideTheCacheTakeNoSlot) {
+    using Uniform = TileCache::Uniform;
+    TileCache cache(2 * kTileBytes);
+    TileBackingFile file(0x0101010101010101u);
+    file.NewTiles(4);
+    std::uint64_t word = 0;
+    // A new tile reads as the fill value, and storing that value changes nothing.
+    ASSERT_TRUE(cache.PeekUniform(file, 0, word));
+    EXPECT_EQ(word, 0x0101010101010101u);
+    EXPECT_EQ(cache.StoreUniform(file, 0, 0x0101010101010101u), Uniform::kUnchanged);
+    EXPECT_EQ(cache.StoreUniform(file, 0, 0), Uniform::kChanged);
+    EXPECT_EQ(cache.StoreUniform(file, 0, 0), Uniform::kUnchanged);
+    ASSERT_TRUE(cache.PeekUniform(file, 0, word));
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(cache.UnusedCount(), 2u) << "no slot was taken";
+    // Held: locked, or unlocked and still cached.
+    auto* held = static_cast<unsigned char*>(cache.LockTile(file, 1));
+    EXPECT_FALSE(cache.PeekUniform(file, 1, word));
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0), Uniform::kHeld);
+    held[9] = 7;
+    cache.MarkDirty(held);
+    cache.UnlockTile(held);
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0), Uniform::kHeld);
+    EXPECT_EQ(CachedValue(cache, file, 1), -1) << "a held tile keeps its pixels";
+    // Two other tiles evict tile 1, which is stored in the file; it is then made blank there.
+    WriteTile(cache, file, 2, 3);
+    WriteTile(cache, file, 3, 4);
+    EXPECT_FALSE(cache.PeekUniform(file, 1, word)) << "a stored tile is no word";
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0), Uniform::kChanged);
+    ASSERT_TRUE(cache.PeekUniform(file, 1, word));
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(CachedValue(cache, file, 1), 0);
+    EXPECT_EQ(CachedValue(cache, file, 0), 0);
+}
+
 TEST(TileCache, AnExhaustedCacheIsAnErrorNotADeadlock) {
     TileCache cache(2 * kTileBytes);
     TileBackingFile file(0);
