@@ -87,6 +87,10 @@ public:
     // True, with the word, when the cache does not hold the tile and its file keeps it as one
     // repeated word: the tile's 4096 bytes are that word, read without a slot.
     bool PeekUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word);
+    // LockTileForOverwrite with the tile's new 4096 bytes given: they are copied into the tile (a
+    // miss's slot gets them in place of the fill value, outside the lock, as a read would
+    // arrive). The caller marks it dirty and unlocks it as after any write.
+    void* LockTileCopying(TileBackingFile& file, std::uint32_t logical_tid, const void* pixels);
     // One more lock on a locked tile's address.
     void RetainTile(void* tile);
     // One lock less; at none the tile becomes the most recent eviction candidate.
@@ -155,7 +159,7 @@ private:
     std::uint32_t SlotOf(const void* tile) const noexcept;
     unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }
     void Forget(std::uint32_t slot) noexcept;
-    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite);
+    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content = nullptr);
 
     const std::uint32_t fSlotCount;
     std::vector<Slot> fSlots;

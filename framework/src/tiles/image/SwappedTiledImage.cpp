@@ -56,6 +56,12 @@ void SwappedTiledImage<Sample, SPP>::ReleaseTile(void* tile) {
 }
 
 template <class Sample, unsigned SPP>
+void* SwappedTiledImage<Sample, SPP>::GetTileCopying(std::uint32_t index, const void* pixels) {
+    if (index >= fTileCount) return nullptr;
+    return TileCache::Instance()->LockTileCopying(*fBackingFile, fFirstTile + index, pixels);
+}
+
+template <class Sample, unsigned SPP>
 TileUniform SwappedTiledImage<Sample, SPP>::StoreUniformTile(std::uint32_t index, std::uint64_t word) {
     if (index >= fTileCount) {
         AssertionFailed(__FILE__, __LINE__, "index < fTileCount");

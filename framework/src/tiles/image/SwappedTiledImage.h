@@ -69,6 +69,9 @@ public:
     void* GetTile(std::uint32_t index) override;
     // A miss costs no read of the backing file (see TileCache::LockTileForOverwrite).
     void* GetTileForOverwrite(std::uint32_t index) override;
+    // The tile locked with `pixels` (4096 bytes) copied into it (TileCache::LockTileCopying); the
+    // caller marks it changed and releases it. Null for an index past the last tile.
+    void* GetTileCopying(std::uint32_t index, const void* pixels);
     void ReleaseTile(void* tile) override;
     void MarkTileChanged(std::uint32_t index) override;
     std::shared_ptr<ChangedTileSet> TakeChangedTiles() override;

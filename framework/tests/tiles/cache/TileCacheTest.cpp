@@ -430,6 +430,32 @@ TEST(TileCache, ATileTakenForOverwritingReadsNothingAndShowsNoStalePixels) {
     cache.UnlockTile(zero);
 }
 
+// Locking with the new pixels given: a miss reads nothing and is never filled first, a hit
+// (locked elsewhere too) is overwritten, and either is written back as any changed tile.
+TEST(TileCache, ATileLockedWithItsPixelsReadsNothing) {
+    TileCache cache(kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0x0707070707070707u, disk);
+    file.NewTiles(2);
+    std::vector<unsigned char> first(kTileBytes), second(kTileBytes);
+    for (std::size_t i = 0; i < kTileBytes; ++i) first[i] = static_cast<unsigned char>(i * 5), second[i] = static_cast<unsigned char>(i * 7 + 1);
+    void* a = cache.LockTileCopying(file, 0, first.data());
+    EXPECT_EQ(std::memcmp(a, first.data(), kTileBytes), 0);
+    cache.MarkDirty(a);
+    void* again = cache.LockTileCopying(file, 0, second.data());
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(std::memcmp(a, second.data(), kTileBytes), 0);
+    cache.UnlockTile(again);
+    cache.UnlockTile(a);
+    // Tile 1 takes the one slot: tile 0 goes to the disk, and comes back as last given.
+    cache.UnlockTile(cache.LockTileCopying(file, 1, first.data()));
+    EXPECT_EQ(disk->reads.load(), 0);
+    EXPECT_EQ(disk->writes.load(), 1);
+    void* back = cache.LockTile(file, 0);
+    EXPECT_EQ(std::memcmp(back, second.data(), kTileBytes), 0);
+    cache.UnlockTile(back);
+}
+
 TEST(TileCache, HitsUnlocksAndEvictionsAllocateNothing) {
     TileCache cache(2 * kTileBytes);
     TileBackingFile file(0);
