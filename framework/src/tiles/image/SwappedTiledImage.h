@@ -35,6 +35,9 @@ public:
     virtual TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) = 0;
     // True, with the word, when the tile reads as that word repeated and no slot holds it.
     virtual bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) = 0;
+    // The tile locked with `pixels` (4096 bytes) copied into it, never read nor filled first
+    // (TileCache::LockTileCopying); the caller marks it changed and releases it.
+    virtual void* GetTileCopying(std::uint32_t index, const void* pixels) = 0;
 
 protected:
     ~UniformTiles() = default;
@@ -69,9 +72,8 @@ public:
     void* GetTile(std::uint32_t index) override;
     // A miss costs no read of the backing file (see TileCache::LockTileForOverwrite).
     void* GetTileForOverwrite(std::uint32_t index) override;
-    // The tile locked with `pixels` (4096 bytes) copied into it (TileCache::LockTileCopying); the
-    // caller marks it changed and releases it. Null for an index past the last tile.
-    void* GetTileCopying(std::uint32_t index, const void* pixels);
+    // Null for an index past the last tile.
+    void* GetTileCopying(std::uint32_t index, const void* pixels) override;
     void ReleaseTile(void* tile) override;
     void MarkTileChanged(std::uint32_t index) override;
     std::shared_ptr<ChangedTileSet> TakeChangedTiles() override;

@@ -84,6 +84,18 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
                     kernel(bufferRun, tileRun, pixels);
                 continue;
             }
+            if (uniform != nullptr && wholeTile) {
+                // The new tile is made aside and copied into its slot as it is taken: the slot is
+                // not filled first, and the cache's lock is not held meanwhile.
+                alignas(8) unsigned char made[TileBackingFile::kTileBytes];
+                unsigned char* tileRun = made;
+                for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
+                    kernel(bufferRun, tileRun, pixels);
+                void* const copied = uniform->GetTileCopying(index, made);
+                image.MarkTileChanged(index);
+                image.ReleaseTile(copied);
+                continue;
+            }
             TileLock tile(image, index, wholeTile);
             unsigned char* tileRun = tile.Pixels() + tileOffset;
             for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
