@@ -196,7 +196,9 @@ TEST(TiledMipMappedImage, SwappingOutTheBase) {
 // A base image's uniform tiles (a map's clear corners, a single colour) move out as words of the
 // backing file, taking no slot; the others as copies. Every pixel and every mark is as before.
 TEST(TiledMipMappedImage, SwappingOutKeepsUniformTilesAsWords) {
-    const std::uint32_t w = 300, h = 200;  // RGBA8 tiles of 32 x 32: 10 x 7
+    // RGBA8 tiles of 32 x 32: 10 whole columns (what a memory image holds past its right edge is
+    // its own affair) and 7 rows, the last partial.
+    const std::uint32_t w = 320, h = 200;
     auto map = std::make_shared<PixelMap<32>>(w, h);
     std::shared_ptr<ITiledImage> memory = ImageTiling::MakeForImage<32>(4, map);
     std::vector<unsigned char> pixels(std::size_t{w} * h * 4, 0);
