@@ -39,6 +39,18 @@
 // temporary folder), into a folder of this run that is removed at the end unless LUM_BENCH_KEEP is
 // set (to look at the maps: FOLDER/ours/map.pdf, map.tif and FOLDER/gmt/map.pdf, map.tif).
 // profile.sh runs the child form once under perf and sorts where its time goes.
+//
+// CommandLineMap/dpi:N makes the map as a user makes it, at N = 150, 300, 600 and 1200 dpi: the
+// preferences set once in a fresh home (`bench_publication --prepare SHORE DPI`: the earth image
+// and the coastline as the new-map databases, a 30-degree graticule, new maps at N dpi, and above
+// 600 dpi the expert setting that lets such a map be made without a question), then one timed run
+// of `lumora-testmenu --script publication-map.lua --export map.pdf --export map.tif`, which
+// places the Test menu's Mollweide map on a page of its size and exports the TIFF with the export
+// dialog's proposals (the map's resolution, RGB with alpha, no compression). GMT then makes the
+// same map with its TIFF at N dpi and the same width in pixels. Per round: ours_s, gmt_s,
+// speed_vs_gmt, ours_cpu_s, gmt_cpu_s, cpu_vs_gmt (gmt_cpu_s / ours_cpu_s: above 1 ours uses less
+// processor time), the largest resident set of each (ours_rss_MB, gmt_rss_MB) and both TIFF
+// sizes (tif_w, tif_h, gmt_tif_w, gmt_tif_h). The coastline is the GSHHG one of the other row.
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
@@ -59,11 +71,16 @@
 #include "platform/Threads.h"
 #include "runtime/math/Constants.h"
 #include "runtime/persist/PreferenceStore.h"
+#include "imaging/adapters/LumRasterFormatIOAdapter.h"
+#include "runtime/files/FileAccess.h"
+
+#include "LumRasterFormat/LumRasterFormat.h"
 
 #include "bench/support/ProcessorSeconds.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -71,6 +88,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +194,38 @@ int RunChild(const std::string& folder, const std::string& shoreline) {
     }
 }
 
+// The user's preferences for the command-line rounds, saved in this process's home: the earth
+// image and the coastline as the new-map databases, a 30-degree graticule, new maps at `dpi`
+// (the custom resolution, pixels per point) and, with LUM_BENCH_TILE_CACHE_MB, that tile cache.
+int PrepareHome(const std::string& shoreline, double dpi) {
+    ErrorDisplay::HeadlessMainWindow window;
+    try {
+        if (const char* megabytes = std::getenv("LUM_BENCH_TILE_CACHE_MB"))
+            PreferenceStore::SetInt32(UTF8String("tileCacheMegabytes"), std::atoi(megabytes));
+        PreferenceStore::SetBool(UTF8String("useCustomResolution"), true);
+        PreferenceStore::SetDouble(UTF8String("customResolution"), dpi / 72);
+        NewMapPreferences& preferences = NewMapPreferences::Get();
+        preferences.SetDatabases({Picked(kEarthImage), Picked(shoreline)});
+        preferences.SetGraticule(*Graticule::Create(30, 30));
+        PreferenceStore::SaveIfChanged();
+        // Above 600 dpi the program asks before it makes a map, and a run without windows
+        // answers no: the user raises that threshold in the expert settings beside the
+        // preferences.
+        const fs::path settings = fs::path(PreferenceStore::FilePath().s).parent_path() / "specialsettings.xml";
+        if (FILE* file = std::fopen(settings.c_str(), "w")) {
+            std::fprintf(file, "<specialsettings><map warn_above_pixels_per_point=\"%g\"/></specialsettings>\n",
+                         std::max(dpi / 72 * 1.01, 25.0 / 3));
+            std::fclose(file);
+        } else {
+            throw std::runtime_error("cannot write " + settings.string());
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::printf("error %s\n", error.what());
+        return 1;
+    }
+}
+
 // ---- the parent ----
 
 std::string gSelf;
@@ -253,6 +304,48 @@ bool RunOurs(const std::string& program, const char* name, OursRound& round, std
     return ok;
 }
 
+// What one command run cost: wall and processor seconds of it and its processes, and the largest
+// resident set among them.
+struct Cost {
+    double seconds = 0, processor = 0, maxResidentMB = 0;
+};
+
+// Runs `command` through the shell, its output discarded, and measures it alone (wait4 reports the
+// child with the descendants it waited for). True when it exited with 0.
+bool RunMeasured(const std::string& command, Cost& cost) {
+    const double start = Now();
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const std::string quiet = "{ " + command + "; } >/dev/null 2>&1";
+        ::execl("/bin/sh", "sh", "-c", quiet.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child) return false;
+    cost.seconds = Now() - start;
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); };
+    cost.processor = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    cost.maxResidentMB = double(usage.ru_maxrss) / 1024;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The pixel size of a TIFF file, read back with the program's own reader; false when unreadable.
+bool TIFFSize(const fs::path& path, std::uint32_t& width, std::uint32_t& height) {
+    try {
+        auto adapter = std::make_shared<LumRasterFormatIOAdapter>(File::Open(UTF8String(path.string()), File::kRead));
+        LumRasterFormat::IImageReader* reader = LumRasterFormat::TIFFReaderFactory(adapter.get());
+        if (!reader) return false;
+        width = reader->Width();
+        height = reader->Height();
+        LumRasterFormat::DisposeReaderWriter(reader);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool RunGMT(double& seconds, double& processor) {
     const fs::path place = Fresh("gmt");
     const std::string script = "cd " + Quoted(place.string()) + " && gmt begin map pdf,tif A,E600 && gmt grdimage " +
@@ -303,6 +396,72 @@ void PublicationWorldMap(benchmark::State& state) {
     }
 }
 
+// GMT's publication map in a fresh folder `name`: the map `inches` wide, its TIFF at `dpi`.
+bool RunGMTAt(const char* name, double inches, int dpi, Cost& cost, std::uint32_t& width, std::uint32_t& height) {
+    const fs::path place = Fresh(name);
+    char size[64];
+    std::snprintf(size, sizeof size, "-JW0/%.6fi", inches);
+    const std::string script = "cd " + Quoted(place.string()) + " && gmt begin map pdf,tif A,E" + std::to_string(dpi) +
+                               " && gmt grdimage " + Quoted(TheInputs().georeferenced.string()) + " " + size +
+                               " -Rd && gmt coast -Dl -W0.25p,black && gmt basemap -Bg30 && gmt end";
+    return RunMeasured(script, cost) && fs::exists(place / "map.pdf") && TIFFSize(place / "map.tif", width, height);
+}
+
+// The map as a user makes it from the command line: the preferences set once in a home of the
+// round's own (new maps at `dpi` showing the earth image and the coastline, with the graticule),
+// then one run of the program's command-line form placing the map by script and exporting the
+// PDF and the TIFF with the export dialog's proposals (the map's own resolution, RGB with alpha,
+// no compression). Then GMT makes the map at the same TIFF size and resolution.
+void CommandLineMap(benchmark::State& state) {
+    if (!TheInputs().missing.empty()) {
+        state.SkipWithError(TheInputs().missing.c_str());
+        return;
+    }
+    const int dpi = static_cast<int>(state.range(0));
+    const std::string tag = "cli-" + std::to_string(dpi);
+    for (auto _ : state) {
+        const fs::path place = Fresh(tag.c_str());
+        const fs::path home = place / "home";
+        fs::create_directories(home);
+        const std::string environment = "HOME=" + Quoted(home.string()) + " XDG_CONFIG_HOME=" +
+                                        Quoted((home / "config").string()) + " XDG_DATA_HOME=" +
+                                        Quoted((home / "data").string()) + " ";
+        Cost ours, gmt;
+        if (!RunMeasured(environment + Quoted(gSelf) + " --prepare " + Quoted(TheInputs().shoreline.string()) + " " +
+                             std::to_string(dpi),
+                         ours)) {
+            state.SkipWithError("the preferences could not be saved");
+            return;
+        }
+        const std::string command = environment + Quoted(LUM_TESTMENU) + " --script " +
+                                    Quoted(LUM_PUBLICATION_FOLDER "/publication-map.lua") + " --export " +
+                                    Quoted((place / "map.pdf").string()) + " --export " +
+                                    Quoted((place / "map.tif").string());
+        std::uint32_t width = 0, height = 0, gmtWidth = 0, gmtHeight = 0;
+        if (!RunMeasured(command, ours) || !fs::exists(place / "map.pdf") || !TIFFSize(place / "map.tif", width, height)) {
+            state.SkipWithError(("the command line failed: " + command).c_str());
+            return;
+        }
+        if (!RunGMTAt((tag + "-gmt").c_str(), double(width) / dpi, dpi, gmt, gmtWidth, gmtHeight)) {
+            state.SkipWithError("GMT failed");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        state.counters["ours_s"] = ours.seconds;
+        state.counters["gmt_s"] = gmt.seconds;
+        state.counters["speed_vs_gmt"] = gmt.seconds / ours.seconds;
+        state.counters["ours_cpu_s"] = ours.processor;
+        state.counters["gmt_cpu_s"] = gmt.processor;
+        state.counters["cpu_vs_gmt"] = gmt.processor / ours.processor;
+        state.counters["ours_rss_MB"] = ours.maxResidentMB;
+        state.counters["gmt_rss_MB"] = gmt.maxResidentMB;
+        state.counters["tif_w"] = width;
+        state.counters["tif_h"] = height;
+        state.counters["gmt_tif_w"] = gmtWidth;
+        state.counters["gmt_tif_h"] = gmtHeight;
+    }
+}
+
 int Rounds() {
     const char* text = std::getenv("LUM_BENCH_ROUNDS");
     return text != nullptr && std::atoi(text) > 0 ? std::atoi(text) : 5;
@@ -311,9 +470,20 @@ int Rounds() {
 }  // namespace
 
 BENCHMARK(PublicationWorldMap)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(Rounds());
+BENCHMARK(CommandLineMap)
+    ->ArgName("dpi")
+    ->Arg(150)
+    ->Arg(300)
+    ->Arg(600)
+    ->Arg(1200)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(Rounds());
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--child") == 0) return RunChild(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "--prepare") == 0) return PrepareHome(argv[2], std::atof(argv[3]));
     char resolved[4096];
     const ssize_t n = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
     gSelf = n > 0 ? std::string(resolved, std::size_t(n)) : std::string(argv[0]);

@@ -85,6 +85,29 @@ void TileBackingFile::ReadTile(std::uint32_t logical_tid, void* tile) {
     FillWords(tile, fUniformValues[logical_tid]);
 }
 
+bool TileBackingFile::UniformWord(std::uint32_t logical_tid, std::uint64_t& word) {
+    std::lock_guard lock(fLock);
+    if (!(logical_tid < fTiles)) {
+        AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
+        return false;
+    }
+    if (fStoredTiles.test(logical_tid)) return false;
+    word = fUniformValues[logical_tid];
+    return true;
+}
+
+bool TileBackingFile::SetUniform(std::uint32_t logical_tid, std::uint64_t word) {
+    std::lock_guard lock(fLock);
+    if (!(logical_tid < fTiles)) {
+        AssertionFailed(__FILE__, __LINE__, "logical_tid < fTiles");
+        return false;
+    }
+    const bool changed = fStoredTiles.test(logical_tid) || fUniformValues[logical_tid] != word;
+    fUniformValues[logical_tid] = word;
+    fStoredTiles.reset(logical_tid);
+    return changed;
+}
+
 void TileBackingFile::FillWords(void* tile, std::uint64_t word) noexcept {
     auto* words = static_cast<std::uint64_t*>(tile);
     for (std::uint32_t i = 0; i < kWordsPerTile; ++i) words[i] = word;

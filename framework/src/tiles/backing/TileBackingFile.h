@@ -80,6 +80,14 @@ public:
     static constexpr std::size_t kMaxWriteBatch = 64;
     void WriteTiles(const std::uint32_t* logical_tids, const void* const* tiles, std::size_t count);
 
+    // Whether the tile is kept as one word repeated (never stored, or last written uniform), and
+    // then that word into `word`. No file access.
+    bool UniformWord(std::uint32_t logical_tid, std::uint64_t& word);
+    // Keeps the tile as `word` repeated, as WriteTile of such a tile would, without a tile to
+    // read; true when the tile read otherwise before (stored, or another word). No file access;
+    // the place in the file of a stored tile stays its own.
+    bool SetUniform(std::uint32_t logical_tid, std::uint64_t word);
+
     std::uint64_t FillValue() const noexcept { return fFillValue; }
     // Writes `word` into all 512 words of `tile` (8-byte aligned).
     static void FillWords(void* tile, std::uint64_t word) noexcept;

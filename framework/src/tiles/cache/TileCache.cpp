@@ -7,6 +7,7 @@
 #include "runtime/threads/RunOnce.h"
 
 #include <bit>
+#include <cstring>
 #include <new>
 
 const char* TileCache::Error::what() const noexcept {
@@ -221,7 +222,11 @@ void* TileCache::LockTileForOverwrite(TileBackingFile& file, std::uint32_t logic
     return Lock(file, logical_tid, true);
 }
 
-void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite) {
+void* TileCache::LockTileCopying(TileBackingFile& file, std::uint32_t logical_tid, const void* pixels) {
+    return Lock(file, logical_tid, true, pixels);
+}
+
+void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content) {
     std::unique_lock lock(fMutex);
     std::uint32_t reserved = kNone;
     for (;;) {
@@ -238,6 +243,11 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
             if (slot.fState == SlotState::kVictim) Remove(fVictimList, s);
             slot.fState = SlotState::kLocked;
             ++slot.fLockCount;
+            if (content != nullptr) {
+                // The holder's own write, as any holder writes: outside the lock.
+                lock.unlock();
+                std::memcpy(Address(s), content, kSlotBytes);
+            }
             return Address(s);
         }
         if (reserved != kNone) break;
@@ -254,7 +264,7 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
     slot.fState = SlotState::kLoading;
     Index(reserved);
     --fInTransit;
-    if (overwrite) {
+    if (overwrite && content == nullptr) {
         // Nothing to read: the slot only loses what it held before, which belongs to another
         // tile and must not show through if the caller's writing is seen before it is done.
         TileBackingFile::FillWords(Address(reserved), file.FillValue());
@@ -262,6 +272,14 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
         return Address(reserved);
     }
     lock.unlock();
+    // The given pixels arrive as a read would: finders of the tile wait until they are in.
+    if (content != nullptr) {
+        std::memcpy(Address(reserved), content, kSlotBytes);
+        lock.lock();
+        slot.fState = SlotState::kLocked;
+        fSlotSettled.notify_all();
+        return Address(reserved);
+    }
     try {
         file.ReadTile(logical_tid, Address(reserved));
     } catch (...) {
@@ -278,6 +296,19 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
     slot.fState = SlotState::kLocked;
     fSlotSettled.notify_all();
     return Address(reserved);
+}
+
+TileCache::Uniform TileCache::StoreUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t word) {
+    // Under the cache's lock, so that no miss of the tile can read the file in between: a miss
+    // indexes its slot before it reads, and an indexed tile is left to the caller.
+    std::lock_guard lock(fMutex);
+    if (Find(&file, logical_tid) != kNone) return Uniform::kHeld;
+    return file.SetUniform(logical_tid, word) ? Uniform::kChanged : Uniform::kUnchanged;
+}
+
+bool TileCache::PeekUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word) {
+    std::lock_guard lock(fMutex);
+    return Find(&file, logical_tid) == kNone && file.UniformWord(logical_tid, word);
 }
 
 void TileCache::RetainTile(void* tile) {

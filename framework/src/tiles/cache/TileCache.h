@@ -17,6 +17,12 @@
 //
 // Hits, unlocks and evictions allocate nothing: slot records, the index and the buffer are
 // allocated once.
+//
+// A tile that its backing file keeps as one repeated word (blank, or a single colour) can be
+// read and replaced without a slot while the cache does not hold it (PeekUniform, StoreUniform):
+// a layer that is mostly clear then takes slots only for the tiles it draws on. Those two take
+// the file's lock inside the cache's, which is safe because a backing file never calls the
+// cache while it holds its own lock; they do no file I/O.
 
 #include "runtime/threads/PaddedLock.h"
 
@@ -72,6 +78,19 @@ public:
     // until the caller writes them, never another tile's), so that only a dirty victim's
     // write-back can touch the file. A cached tile is returned as LockTile returns it.
     void* LockTileForOverwrite(TileBackingFile& file, std::uint32_t logical_tid);
+    // What StoreUniform did: nothing, because the cache holds the tile (in any state; lock it and
+    // write it as usual); or the tile now reads as the word, having read the same before or not.
+    enum class Uniform : std::uint8_t { kHeld, kUnchanged, kChanged };
+    // Makes a tile the cache does not hold read as `word` repeated (TileBackingFile::SetUniform),
+    // taking no slot; the caller marks the tile changed when it changed.
+    Uniform StoreUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t word);
+    // True, with the word, when the cache does not hold the tile and its file keeps it as one
+    // repeated word: the tile's 4096 bytes are that word, read without a slot.
+    bool PeekUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word);
+    // LockTileForOverwrite with the tile's new 4096 bytes given: they are copied into the tile (a
+    // miss's slot gets them in place of the fill value, outside the lock, as a read would
+    // arrive). The caller marks it dirty and unlocks it as after any write.
+    void* LockTileCopying(TileBackingFile& file, std::uint32_t logical_tid, const void* pixels);
     // One more lock on a locked tile's address.
     void RetainTile(void* tile);
     // One lock less; at none the tile becomes the most recent eviction candidate.
@@ -140,7 +159,7 @@ private:
     std::uint32_t SlotOf(const void* tile) const noexcept;
     unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }
     void Forget(std::uint32_t slot) noexcept;
-    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite);
+    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content = nullptr);
 
     const std::uint32_t fSlotCount;
     std::vector<Slot> fSlots;

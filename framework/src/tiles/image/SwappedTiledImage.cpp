@@ -56,6 +56,26 @@ void SwappedTiledImage<Sample, SPP>::ReleaseTile(void* tile) {
 }
 
 template <class Sample, unsigned SPP>
+void* SwappedTiledImage<Sample, SPP>::GetTileCopying(std::uint32_t index, const void* pixels) {
+    if (index >= fTileCount) return nullptr;
+    return TileCache::Instance()->LockTileCopying(*fBackingFile, fFirstTile + index, pixels);
+}
+
+template <class Sample, unsigned SPP>
+TileUniform SwappedTiledImage<Sample, SPP>::StoreUniformTile(std::uint32_t index, std::uint64_t word) {
+    if (index >= fTileCount) {
+        AssertionFailed(__FILE__, __LINE__, "index < fTileCount");
+        return TileUniform::kUnchanged;
+    }
+    return TileCache::Instance()->StoreUniform(*fBackingFile, fFirstTile + index, word);
+}
+
+template <class Sample, unsigned SPP>
+bool SwappedTiledImage<Sample, SPP>::PeekUniformTile(std::uint32_t index, std::uint64_t& word) {
+    return index < fTileCount && TileCache::Instance()->PeekUniform(*fBackingFile, fFirstTile + index, word);
+}
+
+template <class Sample, unsigned SPP>
 void SwappedTiledImage<Sample, SPP>::MarkTileChanged(std::uint32_t index) {
     if (index >= fTileCount) return;
     TileCache::Instance()->MarkDirty(*fBackingFile, fFirstTile + index);

@@ -13,6 +13,7 @@
 // create them (stored images, loaders).
 
 #include "tiles/backing/TileBackingFile.h"
+#include "tiles/cache/TileCache.h"
 
 #include "imaging/tiling/TiledImage.h"
 #include "runtime/threads/PaddedLock.h"
@@ -21,8 +22,29 @@
 #include <functional>
 #include <memory>
 
+using TileUniform = TileCache::Uniform;
+
+// What every swapped image offers the transfers besides ITiledImage: its tiles that the backing
+// file keeps as one repeated word, read and replaced without a slot of the tile cache while the
+// cache does not hold them (TileCache::PeekUniform, StoreUniform). A clear layer then costs the
+// cache nothing where nothing was drawn. `index` must name a tile of the image.
+class UniformTiles {
+public:
+    // Makes the tile read as `word` repeated, unless the cache holds it (kHeld: lock and write
+    // it as usual). Marks nothing: the caller marks the tile changed when it changed.
+    virtual TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) = 0;
+    // True, with the word, when the tile reads as that word repeated and no slot holds it.
+    virtual bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) = 0;
+    // The tile locked with `pixels` (4096 bytes) copied into it, never read nor filled first
+    // (TileCache::LockTileCopying); the caller marks it changed and releases it.
+    virtual void* GetTileCopying(std::uint32_t index, const void* pixels) = 0;
+
+protected:
+    ~UniformTiles() = default;
+};
+
 template <class Sample, unsigned SPP>
-class SwappedTiledImage final : public ITiledImage {
+class SwappedTiledImage final : public ITiledImage, public UniformTiles {
     static_assert((sizeof(Sample) == 1 || sizeof(Sample) == 2) && (SPP == 2 || SPP == 4), "no such swapped format");
 
 public:
@@ -50,9 +72,14 @@ public:
     void* GetTile(std::uint32_t index) override;
     // A miss costs no read of the backing file (see TileCache::LockTileForOverwrite).
     void* GetTileForOverwrite(std::uint32_t index) override;
+    // Null for an index past the last tile.
+    void* GetTileCopying(std::uint32_t index, const void* pixels) override;
     void ReleaseTile(void* tile) override;
     void MarkTileChanged(std::uint32_t index) override;
     std::shared_ptr<ChangedTileSet> TakeChangedTiles() override;
+
+    TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) override;
+    bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) override;
 
     const std::shared_ptr<TileBackingFile>& BackingFile() const noexcept { return fBackingFile; }
 

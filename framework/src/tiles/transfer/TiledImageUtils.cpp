@@ -19,13 +19,41 @@ namespace TiledImageUtils {
 
 namespace {
 
+// Whether `rows` runs of `bytes` bytes, `stride` apart, are all 0.
+bool AllZero(const unsigned char* run, std::uint64_t rows, std::size_t bytes, std::int32_t stride) noexcept {
+    for (std::uint64_t r = 0; r < rows; ++r, run += stride) {
+        std::uint64_t any = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= bytes; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, run + i, sizeof word);
+            any |= word;
+        }
+        for (; i < bytes; ++i) any |= run[i];
+        if (any != 0) return false;
+    }
+    return true;
+}
+
+// `clearStaysClear` (with a replacing kernel): the kernel turns a buffer pixel of zero bytes into
+// a tile pixel of zero bytes, so that a whole tile replaced by such pixels can be kept as a blank
+// tile of the backing file without a slot of the tile cache.
 template <std::uint32_t PixelBytes>
 void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-              unsigned char* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces) {
+              unsigned char* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces,
+              bool clearStaysClear) {
     const std::uint32_t tw = image.TileWidth(), th = image.TileHeight(), across = image.TilesAcross();
     const std::uint32_t tileRowBytes = tw * PixelBytes;
     const std::uint64_t right = std::uint64_t{x} + width, bottom = std::uint64_t{y} + height;
     const std::uint32_t firstColumn = x / tw, lastColumn = static_cast<std::uint32_t>((right - 1) / tw);
+    // A swapped image's uniform tiles (blank ones above all) are read from their word and
+    // replaced by one, without taking a slot of the tile cache for them; the tiles the cache
+    // holds go the usual way.
+    UniformTiles* const uniform = dynamic_cast<UniformTiles*>(&image);
+    const bool storeClear = uniform != nullptr && toImage && replaces && clearStaysClear;
+    alignas(8) unsigned char uniformTile[TileBackingFile::kTileBytes];
+    bool uniformFilled = false;
+    std::uint64_t uniformWord = 0;
     CheckCancelled();
     // One tile locked at a time: however wide the rectangle, the transfer never needs more than
     // one slot of the tile cache.
@@ -39,9 +67,37 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
             const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
             const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{column + 1} * tw, right) - left);
             const bool wholeTile = replaces && pixels == tw && top == row * th && end - top == th;
-            TileLock tile(image, index, wholeTile);
-            unsigned char* tileRun = tile.Pixels() + (top - row * th) * tileRowBytes + (left - std::uint64_t{column} * tw) * PixelBytes;
             unsigned char* bufferRun = buffer + static_cast<std::int64_t>(top - y) * cbotnr + (left - x) * cbpp;
+            const std::size_t tileOffset = (top - row * th) * tileRowBytes + (left - std::uint64_t{column} * tw) * PixelBytes;
+            if (storeClear && wholeTile && AllZero(bufferRun, end - top, std::size_t{pixels} * cbpp, cbotnr)) {
+                const TileUniform stored = uniform->StoreUniformTile(index, 0);
+                if (stored == TileUniform::kChanged) image.MarkTileChanged(index);
+                if (stored != TileUniform::kHeld) continue;
+            }
+            std::uint64_t word = 0;
+            if (!toImage && uniform != nullptr && uniform->PeekUniformTile(index, word)) {
+                if (!uniformFilled || word != uniformWord) TileBackingFile::FillWords(uniformTile, word);
+                uniformFilled = true;
+                uniformWord = word;
+                unsigned char* tileRun = uniformTile + tileOffset;
+                for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
+                    kernel(bufferRun, tileRun, pixels);
+                continue;
+            }
+            if (uniform != nullptr && wholeTile) {
+                // The new tile is made aside and copied into its slot as it is taken: the slot is
+                // not filled first, and the cache's lock is not held meanwhile.
+                alignas(8) unsigned char made[TileBackingFile::kTileBytes];
+                unsigned char* tileRun = made;
+                for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
+                    kernel(bufferRun, tileRun, pixels);
+                void* const copied = uniform->GetTileCopying(index, made);
+                image.MarkTileChanged(index);
+                image.ReleaseTile(copied);
+                continue;
+            }
+            TileLock tile(image, index, wholeTile);
+            unsigned char* tileRun = tile.Pixels() + tileOffset;
             for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
                 kernel(bufferRun, tileRun, pixels);
             if (toImage) image.MarkTileChanged(index);
@@ -51,8 +107,11 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
 
 }  // namespace
 
-void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
-                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces) {
+namespace {
+
+void TransferChecked(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                     void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces,
+                     bool clearStaysClear) {
     if (std::uint64_t{x} + width > image.Width() || std::uint64_t{y} + height > image.Height())
         throw Formatting::Exception(
             Formatting::Printf("Error: TransferRectImpl (x=%u, y=%u, width=%u, height=%u, cbotnr=%d, cbpp=%u, d=%s) image "
@@ -62,12 +121,23 @@ void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std:
     if (width == 0 || height == 0) return;
     auto* bytes = static_cast<unsigned char*>(buffer);
     switch (image.BitsPerPixel()) {
-    case 8: return Transfer<1>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
-    case 16: return Transfer<2>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
-    case 32: return Transfer<4>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
-    case 64: return Transfer<8>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage);
+    case 8: return Transfer<1>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage,
+                                     clearStaysClear);
+    case 16: return Transfer<2>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage,
+                                     clearStaysClear);
+    case 32: return Transfer<4>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage,
+                                     clearStaysClear);
+    case 64: return Transfer<8>(image, x, y, width, height, bytes, cbotnr, cbpp, kernel, toImage, replaces && toImage,
+                                     clearStaysClear);
     default: AssertionFailed(__FILE__, __LINE__, "Unsupported format");
     }
+}
+
+}  // namespace
+
+void TransferRectImpl(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
+                      void* buffer, std::int32_t cbotnr, std::uint32_t cbpp, RunKernel kernel, bool toImage, bool replaces) {
+    TransferChecked(image, x, y, width, height, buffer, cbotnr, cbpp, kernel, toImage, replaces, false);
 }
 
 int FormatIndex(const ITiledImage& image) {
@@ -164,14 +234,16 @@ constexpr RunKernel kCompositeBGRA8[4] = {
 
 constexpr std::uint32_t kPixelBytes[4] = {2, 4, 4, 8};
 
-// `replaces`: the set's kernels write whole tile pixels without reading them.
+// `replaces`: the set's kernels write whole tile pixels without reading them, and turn a buffer
+// pixel of zero bytes into a tile pixel of zero bytes (as the copies and the conversions from
+// premultiplied BGRA8 do).
 void Run(const std::shared_ptr<ITiledImage>& image, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
          const void* buffer, std::int32_t cbotnr, const RunKernel (&set)[4], std::uint32_t cbpp, bool toImage,
          bool replaces = false) {
     const int index = FormatIndex(*image);
     if (index < 0) return;
-    TransferRectImpl(*image, x, y, width, height, const_cast<void*>(buffer), cbotnr, cbpp != 0 ? cbpp : kPixelBytes[index],
-                     set[index], toImage, replaces);
+    TransferChecked(*image, x, y, width, height, const_cast<void*>(buffer), cbotnr, cbpp != 0 ? cbpp : kPixelBytes[index],
+                    set[index], toImage, replaces, replaces);
 }
 
 }  // namespace

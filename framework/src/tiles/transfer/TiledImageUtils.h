@@ -12,7 +12,11 @@
 //   TransferRectSetA image -> BGRA8 buffer     TransferRectSetB image -> RGBA8 buffer
 //   TransferRectSetC image -> RGBA16 buffer (8 bytes a pixel)
 //   CopyTileOver     BGRA8 buffer -> image, replacing    CompositeTile  BGRA8 -> image, over
-// Writers mark every tile they touch changed, while they hold it; readers mark nothing.
+// Writers mark every tile they touch changed, while they hold it; readers mark nothing. In a
+// swapped image, a tile that a replacing write (CopyTile, CopyTileOver) covers whole with clear
+// pixels (every byte 0) becomes a blank tile of the backing file without a slot of the tile cache
+// when the cache does not hold it, and is marked only when it read otherwise before; readers take
+// such uniform tiles from their word, without a slot either (SwappedTiledImage.h: UniformTiles).
 // Errors: a rectangle not inside the image throws Formatting::Exception "Error: TransferRectImpl
 // (x=.., y=.., width=.., height=.., cbotnr=.., cbpp=.., d=true|false) image pixelsWide=..
 // pixelsHigh=.." before any tile is touched; the calling thread's cancel flag is tested before

@@ -6,6 +6,7 @@
 
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "graphics/rasterize/DisplayListUtils.h"
+#include "tiles/image/SwappedTiledImage.h"
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/threads/thread_base.h"
 #include "runtime/threads/thread_pool.h"
@@ -335,6 +336,55 @@ TEST(ChunkedRasterization, CopyAndCompositeModes) {
             EXPECT_EQ(at(35, 5), (std::vector<int>{255, 0, 0, 255}));
         }
     }
+}
+
+// A layer drawn mostly clear, as a map's coastline and graticule are: drawn into a swapped image,
+// its clear tiles stay blank words of the backing file, unmarked, and only the tiles with ink take
+// slots; every pixel is the one drawn into an image in memory, which has no such tiles.
+TEST(ChunkedRasterization, TheClearTilesOfASwappedLayerStayBlankWords) {
+    const auto list = Record([](IGraphicsPort& port) {
+        port.set_defaults();
+        port.set_source_rgba(0, 0, 0.5f, 1);
+        port.set_line_width(1.5f);
+        port.move_to(10, 20);
+        port.curve_to(300, 40, 500, 900, 980, 950);
+        port.stroke();
+        port.move_to(700, 100);
+        port.line_to(760, 100);
+        port.line_to(730, 170);
+        port.fill();
+    });
+    thread_pool pool(3);
+    const std::uint32_t w = 1000, h = 1000;
+    auto memory = MakeImage(w, h);
+    Rasterize(list, {0, 0}, {1000, 1000}, memory, true, {kMiB, 3}, pool);
+    auto swapped = MakeTemporaryTiledImageFactory()(1, 4, w, h);
+    swapped->TakeChangedTiles();
+    Rasterize(list, {0, 0}, {1000, 1000}, swapped, true, {kMiB, 3}, pool);
+    const auto expected = Pixels(memory);
+    ASSERT_EQ(Pixels(swapped), expected);
+    const auto marked = swapped->TakeChangedTiles();
+    const Layout layout = DisplayListUtils::LayoutFor(w, h, 32, 3, kMiB);
+    ASSERT_EQ(layout.columnsPerChunk, w);
+    auto* uniform = dynamic_cast<UniformTiles*>(swapped.get());
+    ASSERT_NE(uniform, nullptr);
+    std::size_t inked = 0;
+    for (std::uint32_t t = 0; t < swapped->TilesAcross() * swapped->TilesDown(); ++t) {
+        const std::uint32_t x0 = t % swapped->TilesAcross() * 32, y0 = t / swapped->TilesAcross() * 32;
+        bool ink = false;
+        for (std::uint32_t y = y0; y < std::min(y0 + 32, h) && !ink; ++y)
+            for (std::uint32_t x = x0; x < std::min(x0 + 32, w) && !ink; ++x)
+                ink = expected[(std::size_t{y} * w + x) * 4 + 3] != 0;
+        inked += ink;
+        // Tiles that no chunk covers whole (the partial last column and row, and those a cut
+        // between chunks crosses) are written as before.
+        const bool edge = x0 + 32 > w || y0 + 32 > h || y0 / layout.rowsPerChunk != (y0 + 31) / layout.rowsPerChunk;
+        std::uint64_t word = 1;
+        EXPECT_EQ(marked->test(t), ink || edge) << "tile " << t;
+        if (!ink && !edge) EXPECT_TRUE(uniform->PeekUniformTile(t, word) && word == 0) << "tile " << t;
+    }
+    EXPECT_GT(inked, 30u);
+    EXPECT_LT(inked, marked->size() / 4);
 }
 
 // With y1 < y0 the drawing lands upside down, and its text stands upright: the ink of an "L"

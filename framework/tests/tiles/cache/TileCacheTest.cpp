@@ -76,6 +76,44 @@ TEST(TileCache, EvictsTheTileUnlockedLongestAgo) {
     for (void* tile : {t3, t4, t5}) cache.UnlockTile(tile);
 }
 
+// A uniform tile the cache does not hold is read and replaced through its file without a slot;
+// a held one (in any state a finder would meet) is left to the usual lock, and a stored tile that
+// was evicted becomes uniform in its file, so that a later miss reads the word, not the old pixels.
+TEST(TileCache, UniformTilesOutsideTheCacheTakeNoSlot) {
+    using Uniform = TileCache::Uniform;
+    TileCache cache(2 * kTileBytes);
+    TileBackingFile file(0x0101010101010101u);
+    file.NewTiles(4);
+    std::uint64_t word = 0;
+    // A new tile reads as the fill value, and storing that value changes nothing.
+    ASSERT_TRUE(cache.PeekUniform(file, 0, word));
+    EXPECT_EQ(word, 0x0101010101010101u);
+    EXPECT_EQ(cache.StoreUniform(file, 0, 0x0101010101010101u), Uniform::kUnchanged);
+    EXPECT_EQ(cache.StoreUniform(file, 0, 0), Uniform::kChanged);
+    EXPECT_EQ(cache.StoreUniform(file, 0, 0), Uniform::kUnchanged);
+    ASSERT_TRUE(cache.PeekUniform(file, 0, word));
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(cache.UnusedCount(), 2u) << "no slot was taken";
+    // Held: locked, or unlocked and still cached.
+    auto* held = static_cast<unsigned char*>(cache.LockTile(file, 1));
+    EXPECT_FALSE(cache.PeekUniform(file, 1, word));
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0), Uniform::kHeld);
+    held[9] = 7;
+    cache.MarkDirty(held);
+    cache.UnlockTile(held);
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0), Uniform::kHeld);
+    EXPECT_EQ(CachedValue(cache, file, 1), -1) << "a held tile keeps its pixels";
+    // Two other tiles evict tile 1, which is stored in the file; it is then made blank there.
+    WriteTile(cache, file, 2, 3);
+    WriteTile(cache, file, 3, 4);
+    EXPECT_FALSE(cache.PeekUniform(file, 1, word)) << "a stored tile is no word";
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0), Uniform::kChanged);
+    ASSERT_TRUE(cache.PeekUniform(file, 1, word));
+    EXPECT_EQ(word, 0u);
+    EXPECT_EQ(CachedValue(cache, file, 1), 0);
+    EXPECT_EQ(CachedValue(cache, file, 0), 0);
+}
+
 TEST(TileCache, AnExhaustedCacheIsAnErrorNotADeadlock) {
     TileCache cache(2 * kTileBytes);
     TileBackingFile file(0);
@@ -390,6 +428,32 @@ TEST(TileCache, ATileTakenForOverwritingReadsNothingAndShowsNoStalePixels) {
     EXPECT_EQ(zero[9], 99);
     cache.UnlockTile(zero);
     cache.UnlockTile(zero);
+}
+
+// Locking with the new pixels given: a miss reads nothing and is never filled first, a hit
+// (locked elsewhere too) is overwritten, and either is written back as any changed tile.
+TEST(TileCache, ATileLockedWithItsPixelsReadsNothing) {
+    TileCache cache(kTileBytes);
+    auto disk = std::make_shared<FlakyDisk>();
+    TileBackingFile file(0x0707070707070707u, disk);
+    file.NewTiles(2);
+    std::vector<unsigned char> first(kTileBytes), second(kTileBytes);
+    for (std::size_t i = 0; i < kTileBytes; ++i) first[i] = static_cast<unsigned char>(i * 5), second[i] = static_cast<unsigned char>(i * 7 + 1);
+    void* a = cache.LockTileCopying(file, 0, first.data());
+    EXPECT_EQ(std::memcmp(a, first.data(), kTileBytes), 0);
+    cache.MarkDirty(a);
+    void* again = cache.LockTileCopying(file, 0, second.data());
+    EXPECT_EQ(again, a);
+    EXPECT_EQ(std::memcmp(a, second.data(), kTileBytes), 0);
+    cache.UnlockTile(again);
+    cache.UnlockTile(a);
+    // Tile 1 takes the one slot: tile 0 goes to the disk, and comes back as last given.
+    cache.UnlockTile(cache.LockTileCopying(file, 1, first.data()));
+    EXPECT_EQ(disk->reads.load(), 0);
+    EXPECT_EQ(disk->writes.load(), 1);
+    void* back = cache.LockTile(file, 0);
+    EXPECT_EQ(std::memcmp(back, second.data(), kTileBytes), 0);
+    cache.UnlockTile(back);
 }
 
 TEST(TileCache, HitsUnlocksAndEvictionsAllocateNothing) {

@@ -12,6 +12,8 @@
 #include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 namespace {
@@ -187,6 +189,41 @@ TEST(TiledMipMappedImage, SwappingOutTheBase) {
     const auto swapped = adopted->GetBaseImage();
     EXPECT_NE(swapped, memory);
     EXPECT_TRUE(SwappedTiledImages::IsSwapped(*swapped, 1, 4));
+    EXPECT_EQ(LevelPixels(*adopted, 0), pixels);
+    EXPECT_EQ(swapped->TakeChangedTiles()->count(), std::size_t{swapped->TilesAcross()} * swapped->TilesDown());
+}
+
+// A base image's uniform tiles (a map's clear corners, a single colour) move out as words of the
+// backing file, taking no slot; the others as copies. Every pixel and every mark is as before.
+TEST(TiledMipMappedImage, SwappingOutKeepsUniformTilesAsWords) {
+    // RGBA8 tiles of 32 x 32: 10 whole columns (what a memory image holds past its right edge is
+    // its own affair) and 7 rows, the last partial.
+    const std::uint32_t w = 320, h = 200;
+    auto map = std::make_shared<PixelMap<32>>(w, h);
+    std::shared_ptr<ITiledImage> memory = ImageTiling::MakeForImage<32>(4, map);
+    std::vector<unsigned char> pixels(std::size_t{w} * h * 4, 0);
+    // Tile rows 0-1 clear, 2-3 one colour, 4-6 noise (the last row partial).
+    for (std::size_t i = std::size_t{64} * w * 4; i < std::size_t{128} * w * 4; i += 4) {
+        const unsigned char colour[4] = {0x10, 0x20, 0x30, 0x40};
+        std::memcpy(&pixels[i], colour, 4);
+    }
+    SmallPRNG(6).Fill(&pixels[std::size_t{128} * w * 4], std::size_t{h - 128} * w * 4);
+    TiledImageUtils::CopyTile(memory, 0, 0, w, h, pixels.data(), static_cast<std::int32_t>(w * 4));
+    auto adopted = TiledMipMappedImages::CreateLike(memory);
+    ASSERT_TRUE(adopted);
+    adopted->SwapOutBaseImage();
+    const auto swapped = adopted->GetBaseImage();
+    ASSERT_TRUE(SwappedTiledImages::IsSwapped(*swapped, 1, 4));
+    auto* uniform = dynamic_cast<UniformTiles*>(swapped.get());
+    ASSERT_NE(uniform, nullptr);
+    for (std::uint32_t t = 0; t < swapped->TilesAcross() * swapped->TilesDown(); ++t) {
+        const std::uint32_t row = t / swapped->TilesAcross();
+        std::uint64_t word = 1;
+        const bool kept = uniform->PeekUniformTile(t, word);
+        EXPECT_EQ(kept, row < 4) << "tile " << t;
+        if (row < 2) EXPECT_EQ(word, 0u) << "tile " << t;
+        if (row >= 2 && row < 4) EXPECT_EQ(word, 0x4030201040302010u) << "tile " << t;
+    }
     EXPECT_EQ(LevelPixels(*adopted, 0), pixels);
     EXPECT_EQ(swapped->TakeChangedTiles()->count(), std::size_t{swapped->TilesAcross()} * swapped->TilesDown());
 }

@@ -291,6 +291,49 @@ TEST(Transfers, RandomRectanglesAgreeWithAPlainImage) {
     }
 }
 
+// Clear pixels replacing whole tiles are kept as blank tiles without a slot, and blank tiles are
+// read from their word: neither may show in the pixels. Writes of random and of clear pixels,
+// snapped to the tile grid half the time, are read back as a plain image holds them.
+TEST(Transfers, ClearTilesReadAndWriteAsAPlainImage) {
+    SmallPRNG random(5);
+    for (const auto& [bytesPerSample, samples] : {std::pair{1u, 2u}, {1u, 4u}, {2u, 2u}, {2u, 4u}}) {
+        const std::uint32_t w = 150, h = 77, pixelBytes = bytesPerSample * samples;
+        auto image = NewImage(bytesPerSample, samples, w, h);
+        const std::uint32_t tw = image->TileWidth(), th = image->TileHeight();
+        const std::uint32_t across = image->TilesAcross(), down = image->TilesDown();
+        // Clearing a new image changes only the partial edge tiles, which are locked as before.
+        std::vector<unsigned char> clear(std::size_t{w} * h * 4, 0);
+        TiledImageUtils::CopyTileOver(image, 0, 0, w, h, clear.data(), static_cast<std::int32_t>(w * 4));
+        const auto marked = image->TakeChangedTiles();
+        for (std::uint32_t t = 0; t < across * down; ++t)
+            EXPECT_EQ(marked->test(t), t % across == across - 1 || t / across == down - 1) << "tile " << t;
+        std::vector<unsigned char> plain(std::size_t{w} * h * pixelBytes, 0);
+        for (int round = 0; round < 120; ++round) {
+            std::uint32_t x = random.Next() % w, y = random.Next() % h;
+            std::uint32_t rw = random.Next() % (w - x + 1), rh = random.Next() % (h - y + 1);
+            if (round % 2 == 0) {
+                x -= x % tw, y -= y % th;
+                rw = std::min(w - x, (rw / tw + 1) * tw), rh = std::min(h - y, (rh / th + 1) * th);
+            }
+            std::vector<unsigned char> pixels(std::size_t{rw} * rh * pixelBytes + 1, 0);
+            const int kind = random.Next() % 3;  // random pixels, clear ones, clear BGRA8 ones
+            if (kind == 0) random.Fill(pixels.data(), pixels.size());
+            if (kind == 2) {
+                std::vector<unsigned char> bgra(std::size_t{rw} * rh * 4 + 1, 0);
+                TiledImageUtils::CopyTileOver(image, x, y, rw, rh, bgra.data(), static_cast<std::int32_t>(rw * 4));
+            } else {
+                TiledImageUtils::CopyTile(image, x, y, rw, rh, pixels.data(), static_cast<std::int32_t>(rw * pixelBytes));
+            }
+            for (std::uint32_t r = 0; r < rh; ++r)
+                std::memcpy(&plain[(std::size_t{y + r} * w + x) * pixelBytes], &pixels[std::size_t{r} * rw * pixelBytes],
+                            std::size_t{rw} * pixelBytes);
+            std::vector<unsigned char> all(plain.size(), 0xEE);
+            TiledImageUtils::GetRect(image, 0, 0, w, h, all.data(), static_cast<std::int32_t>(w * pixelBytes));
+            ASSERT_EQ(all, plain) << bytesPerSample << "x" << samples << " round " << round;
+        }
+    }
+}
+
 }  // namespace
 
 }  // namespace TransferTestFile
