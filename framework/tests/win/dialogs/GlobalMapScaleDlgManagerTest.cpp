@@ -198,6 +198,24 @@ TEST_F(NominalScaleDialog, AScaleAtWhichTheMapCannotBeDrawnIsRefusedWithTheScale
     EXPECT_FALSE(ScaleDlg::DrawableScales(fInput, false, least, greatest));
 }
 
+// The fields show the scale rounded: typed back as shown, a field gives the map's own scale, not
+// the nearest one the rounded text reads as, so that OK changes nothing.
+TEST_F(NominalScaleDialog, TheTextShownForTheMapsScaleTypedBackIsThatScale) {
+    const ScaleDlg::Input input{1 / 12345678.91234567, 6378137, 1};
+    for (int id : kScaleFields) {
+        HeadlessControls controls;
+        ScaleDlg::Output output;
+        ScaleDlg dialog(input, output);
+        Open(dialog, controls);
+        const std::string shown = controls.Text(id);
+        controls.Type(dialog, id, "abc");
+        controls.Type(dialog, id, shown);
+        EXPECT_EQ(output.scale, input.scale) << shown;
+        controls.Type(dialog, id, shown + "1");
+        EXPECT_NE(output.scale, input.scale) << shown;
+    }
+}
+
 TEST_F(NominalScaleDialog, KeepingTheMapScalesTheResolutionWithEveryScaleTyped) {
     PreferenceStore::SetBool(ScaleDlg::kPreference, true);
     OpenDialog();

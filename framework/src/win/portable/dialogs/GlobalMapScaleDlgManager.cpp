@@ -48,6 +48,11 @@ const ScaleField* ScaleFieldOf(int id) {
 
 bool UsableValue(double value) { return value > 0 && std::isfinite(value); }
 
+// What the field shows for scale s on semimajor axis a: empty while s is not positive.
+std::string ShownText(const ScaleField& field, double s, double a) {
+    return s > 0 ? Formatting::Double(field.show(s, a), field.decimals).s : std::string();
+}
+
 // The range map lays a margin around the map's image: 2 pixels, or one per 360 of the image's
 // longer side.
 constexpr double kMarginGrowth = 181.0 / 180;
@@ -123,12 +128,8 @@ void WinForms::GlobalMapScaleDlgManager::OnOpen(IControls& controls) {
 }
 
 void WinForms::GlobalMapScaleDlgManager::ShowScale(IControls& controls, int typed) const {
-    for (const ScaleField& field : kScaleFields) {
-        if (field.id == typed) continue;
-        controls.SetText(field.id, fOutput.scale > 0
-                                       ? Formatting::Double(field.show(fOutput.scale, fInput.semimajorAxis), field.decimals).s
-                                       : std::string());
-    }
+    for (const ScaleField& field : kScaleFields)
+        if (field.id != typed) controls.SetText(field.id, ShownText(field, fOutput.scale, fInput.semimajorAxis));
 }
 
 void WinForms::GlobalMapScaleDlgManager::UpdateResolution(IControls& controls) {
@@ -158,7 +159,10 @@ void WinForms::GlobalMapScaleDlgManager::OnCommand(IControls& controls, int id, 
                 if (other.id != id) controls.SetText(other.id, std::string());
             return;
         }
-        fOutput.scale = field->read(value, fInput.semimajorAxis);
+        // The text the field showed for the map's own scale is that scale, not the nearest one the
+        // rounded text gives: typed back, it changes nothing.
+        const bool shownForTheMap = controls.Text(id) == ShownText(*field, fInput.scale, fInput.semimajorAxis);
+        fOutput.scale = shownForTheMap ? fInput.scale : field->read(value, fInput.semimajorAxis);
         ShowScale(controls, id);
         // Keeping the map means its resolution follows every new scale, not only the option's
         // click: otherwise a scale typed after choosing it would be applied at the old resolution.
