@@ -58,7 +58,6 @@ std::string ShownText(const ScaleField& field, double s, double a) {
 constexpr double kMarginGrowth = 181.0 / 180;
 constexpr double kLeastMargins = 4;
 
-
 }  // namespace
 
 bool WinForms::GlobalMapScaleDlgManager::Run(const Input& input, Output& output) {
