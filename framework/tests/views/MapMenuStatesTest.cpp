@@ -284,4 +284,24 @@ TEST_F(MapMenus, MapSizeWritesOnlyWhatChanged) {
     EXPECT_EQ(Attribute<Vector2>(a, MapAttribute::kSize), Vector2(240, 120));
 }
 
+// OK on the Nominal Scale dialog without a new value leaves the map alone: no rebuild, no undo
+// step, the document not marked changed; the dialog is told the map's image size.
+TEST_F(MapMenus, NominalScaleWritesOnlyWhatChanged) {
+    Fixture f;
+    const auto a = AddMap(f.model, Rect2(10, 10, 20, 20));
+    a->attributes[MapAttribute::kNominalScale] = 1e-7;
+    a->attributes[MapAttribute::kResolution] = 2.0;
+    a->attributes[MapAttribute::kSize] = Vector2(200, 100);
+    f.view->Select(a);
+    f.ui->nominalScale = [](ViewDialogs::NominalScale& record) { EXPECT_EQ(record.sizeInPixels, Vector2(200, 100)); };
+    f.view->SelectedMapCommands().SetNominalScale();
+    EXPECT_EQ(a->setCalls, 0);
+    EXPECT_EQ(UndoSteps(f.model), 0u);
+    f.ui->nominalScale = [](ViewDialogs::NominalScale& record) { record.scale = 2e-7; };
+    f.view->SelectedMapCommands().SetNominalScale();
+    EXPECT_EQ(a->setCalls, 1);
+    EXPECT_EQ(Attribute<double>(a, MapAttribute::kNominalScale), 2e-7);
+    EXPECT_EQ(Attribute<double>(a, MapAttribute::kResolution), 2);
+}
+
 }  // namespace

@@ -166,6 +166,7 @@ public:
         return true;
     }
     bool RunMapSize(ViewDialogs::MapSize& record) override { return mapSize && (mapSize(record), true); }
+    bool RunNominalScale(ViewDialogs::NominalScale& record) override { return nominalScale && (nominalScale(record), true); }
     bool RunChangeProjection(ChangeProjectionDialogOutput& output) override {
         offeredProjection = output.fProjectionName.s;
         if (newProjection.empty()) return false;
@@ -206,6 +207,7 @@ public:
     std::string shownText;
     std::function<void(ViewDialogs::AutoTestFields&)> autoTest;
     std::function<void(ViewDialogs::MapSize&)> mapSize;
+    std::function<void(ViewDialogs::NominalScale&)> nominalScale;
     std::string offeredProjection, newProjection;
     std::shared_ptr<const Graticule::Class> graticuleAnswer;
     double blendAnswer = -1e308;

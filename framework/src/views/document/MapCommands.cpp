@@ -28,12 +28,18 @@ void MapCommands::ResetProjection() {
 void MapCommands::SetNominalScale() {
     const auto map = fSelection.OneMap();
     if (!map) return;
-    ViewDialogs::NominalScale record{MapSelection::Value<double>(map, MapAttribute::kNominalScale),
-                                     MapSelection::Value<double>(map, MapAttribute::kSemiMajorAxis),
-                                     MapSelection::Value<double>(map, MapAttribute::kResolution)};
+    const ViewDialogs::NominalScale given{MapSelection::Value<double>(map, MapAttribute::kNominalScale),
+                                          MapSelection::Value<double>(map, MapAttribute::kSemiMajorAxis),
+                                          MapSelection::Value<double>(map, MapAttribute::kResolution),
+                                          MapSelection::Value<Vector2>(map, MapAttribute::kSize)};
+    ViewDialogs::NominalScale record = given;
     if (!fUI.RunNominalScale(record)) return;
-    fController.ChangeMapSettings(map, {{MapAttribute::kNominalScale, record.scale},
-                                         {MapAttribute::kResolution, record.resolution}});
+    // Only what the user changed: setting a map's scale or resolution to the value it has would
+    // still rebuild the map and record an undo step, and mark an unchanged document changed.
+    MapAttribute::Values values;
+    if (DiffersOrNaN(record.scale, given.scale)) values[MapAttribute::kNominalScale] = record.scale;
+    if (DiffersOrNaN(record.resolution, given.resolution)) values[MapAttribute::kResolution] = record.resolution;
+    if (!values.empty()) fController.ChangeMapSettings(map, values);
 }
 
 void MapCommands::SetMapSizeAndResolution() {

@@ -27,6 +27,7 @@ using Validator = std::function<UTF8String(const UTF8String& text)>;
 
 struct NominalScale {
     double scale = 0, semimajorAxis = 0, resolution = 0;
+    Vector2 sizeInPixels;  // the map's image at that scale and resolution
 };
 struct MapSize {
     Vector2 sizeInPoints;

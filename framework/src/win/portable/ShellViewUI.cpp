@@ -183,7 +183,8 @@ bool ShellViewUI::RunAutoTest(ViewDialogs::AutoTestFields& fields) {
 }
 
 bool ShellViewUI::RunNominalScale(ViewDialogs::NominalScale& record) {
-    const WinForms::GlobalMapScaleDlgManager::Input input{record.scale, record.semimajorAxis, record.resolution};
+    const WinForms::GlobalMapScaleDlgManager::Input input{record.scale, record.semimajorAxis, record.resolution,
+                                                          record.sizeInPixels.x, record.sizeInPixels.y};
     WinForms::GlobalMapScaleDlgManager::Output output;
     if (!WinForms::GlobalMapScaleDlgManager::Run(input, output)) return false;
     record.scale = output.scale;

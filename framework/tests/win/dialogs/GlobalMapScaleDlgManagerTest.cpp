@@ -79,10 +79,39 @@ TEST_F(NominalScaleDialog, AFieldThatDoesNotReadEmptiesTheOthersAndKeepsTheScale
     fControls.Type(fDialog, ScaleDlg::kMilesPerInch, "12 miles");
     EXPECT_EQ(FieldTexts(), (std::vector<std::string>{"", "", "", "12 miles", ""}));
     EXPECT_EQ(fOutput.scale, 1e-7);
+    // OK would confirm the last scale read, which the user no longer sees: refused instead.
     fControls.Click(fDialog, WinForms::kOK);
-    EXPECT_TRUE(fControls.Ended());
+    EXPECT_FALSE(fControls.Ended());
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Invalid scale.  Miles per inch must be a number greater than 0."});
+    EXPECT_EQ(fControls.FocusedControl(), ScaleDlg::kMilesPerInch);
+    fControls.Type(fDialog, ScaleDlg::kMilesPerInch, "100");
+    fControls.Click(fDialog, WinForms::kOK);
     EXPECT_EQ(fControls.Code(), WinForms::kOK);
     EXPECT_TRUE(TakeErrors().empty());
+}
+
+// What a user may type that the dialog cannot take, in every scale field: each is refused with
+// the field's range and the dialog stays open.
+TEST_F(NominalScaleDialog, TextsThatAreNoScaleAreRefusedWithTheFieldsRange) {
+    const std::pair<int, const char*> fields[] = {{ScaleDlg::kDenominator, "The scale denominator"},
+                                                  {ScaleDlg::kKilometresPerCentimetre, "Kilometers per centimeter"},
+                                                  {ScaleDlg::kMetresPerMillimetre, "Meters per millimeter"},
+                                                  {ScaleDlg::kMilesPerInch, "Miles per inch"},
+                                                  {ScaleDlg::kGlobeRadius, "The globe radius"}};
+    const std::string texts[] = {"abc", "NaN", "", "  ", "-0", "0", "-3", std::string(400, '9'), "1e400", "-1e400", "infinity"};
+    for (const auto& [id, name] : fields)
+        for (const std::string& text : texts) {
+            HeadlessControls controls;
+            ScaleDlg::Output output;
+            ScaleDlg dialog(fInput, output);
+            Open(dialog, controls);
+            controls.Type(dialog, id, text);
+            controls.Click(dialog, WinForms::kOK);
+            EXPECT_FALSE(controls.Ended()) << name << " " << text;
+            EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Invalid scale.  " + std::string(name) +
+                                                             " must be a number greater than 0."})
+                << text;
+        }
 }
 
 TEST_F(NominalScaleDialog, AScaleThatIsNoneIsRefusedOnOK) {
@@ -97,7 +126,7 @@ TEST_F(NominalScaleDialog, AScaleThatIsNoneIsRefusedOnOK) {
         controls.Type(dialog, typed, text);
         controls.Click(dialog, WinForms::kOK);
         EXPECT_FALSE(controls.Ended()) << text;
-        EXPECT_EQ(TakeErrors(), std::vector<std::string>{"Invalid scale."}) << text;
+        EXPECT_EQ(TakeErrors().size(), 1u) << text;
     }
     HeadlessControls controls;
     ScaleDlg::Output output;
@@ -106,6 +135,85 @@ TEST_F(NominalScaleDialog, AScaleThatIsNoneIsRefusedOnOK) {
     controls.Type(dialog, ScaleDlg::kDenominator, "0");
     EXPECT_EQ(controls.Text(ScaleDlg::kKilometresPerCentimetre), "");
     EXPECT_EQ(controls.Text(ScaleDlg::kGlobeRadius), "");
+}
+
+// A map of 1000 x 500 pixels at 1:10,000,000 and 1 pixel per point: at 1 pixel per point its
+// image may be 27648 points long (27.5 times larger, with the range map's margins) and no less
+// than 2 pixels high (250 times smaller). Scales beyond are refused in words, before the map
+// would fail to build.
+TEST_F(NominalScaleDialog, AScaleAtWhichTheMapCannotBeDrawnIsRefusedWithTheScalesItTakes) {
+    ScaleDlg::Input sized = fInput;
+    sized.width = 1000;
+    sized.height = 500;
+    double least = 0, greatest = 0;
+    ASSERT_TRUE(ScaleDlg::DrawableScales(sized, false, least, greatest));
+    EXPECT_NEAR(least, 1e7 / ((27648 - 4) / (1000 * 181.0 / 180)), 1e-6);  // 363751.9
+    EXPECT_NEAR(greatest, 2.5e9, 1e-3);
+    const std::string drawable = "At this resolution it can be drawn at scales from 1:363752 to 1:2500000000.";
+    struct Case {
+        int field;
+        std::string text;
+        std::string refusal;  // "" when OK takes it
+    } cases[] = {
+        {ScaleDlg::kDenominator, "1", "The map would be too large to draw at this scale.  " + drawable},
+        {ScaleDlg::kDenominator, "363700", "The map would be too large to draw at this scale.  " + drawable},
+        {ScaleDlg::kDenominator, "363752", ""},
+        {ScaleDlg::kDenominator, "2500000000", ""},
+        {ScaleDlg::kDenominator, "2600000000", "The map would be too small to draw at this scale.  " + drawable},
+        {ScaleDlg::kDenominator, "1e308", "The map would be too small to draw at this scale.  " + drawable},
+        {ScaleDlg::kKilometresPerCentimetre, "1e308", "The map would be too small to draw at this scale.  " + drawable},
+        {ScaleDlg::kMetresPerMillimetre, "1e300", "The map would be too small to draw at this scale.  " + drawable},
+        {ScaleDlg::kMilesPerInch, "1e-300", "The map would be too large to draw at this scale.  " + drawable},
+        {ScaleDlg::kGlobeRadius, "1e308", "The map would be too large to draw at this scale.  " + drawable},
+    };
+    for (const Case& c : cases) {
+        HeadlessControls controls;
+        ScaleDlg::Output output;
+        ScaleDlg dialog(sized, output);
+        Open(dialog, controls);
+        controls.Type(dialog, c.field, c.text);
+        controls.Click(dialog, WinForms::kOK);
+        EXPECT_EQ(controls.Ended(), c.refusal.empty()) << c.text;
+        EXPECT_EQ(TakeErrors(), c.refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.refusal})
+            << c.text;
+    }
+    // Keeping the map, its pixels stay: only its length in points bounds the scale, from above
+    // (27648 points over 1000 pixels and their margins).
+    PreferenceStore::SetBool(ScaleDlg::kPreference, true);
+    ASSERT_TRUE(ScaleDlg::DrawableScales(sized, true, least, greatest));
+    EXPECT_TRUE(std::isinf(greatest));
+    HeadlessControls controls;
+    ScaleDlg::Output output;
+    ScaleDlg dialog(sized, output);
+    Open(dialog, controls);
+    controls.Type(dialog, ScaleDlg::kDenominator, "100000");
+    controls.Click(dialog, WinForms::kOK);
+    EXPECT_FALSE(controls.Ended());
+    EXPECT_EQ(TakeErrors(), std::vector<std::string>{"The map would be too large to draw at this scale.  Keeping the map, "
+                                                     "it can be drawn at scales of 1:365146 and smaller."});
+    controls.Type(dialog, ScaleDlg::kDenominator, "1e30");
+    controls.Click(dialog, WinForms::kOK);
+    EXPECT_EQ(controls.Code(), WinForms::kOK);
+    // Without the map's size nothing is known, and nothing refused for it.
+    EXPECT_FALSE(ScaleDlg::DrawableScales(fInput, false, least, greatest));
+}
+
+// The fields show the scale rounded: typed back as shown, a field gives the map's own scale, not
+// the nearest one the rounded text reads as, so that OK changes nothing.
+TEST_F(NominalScaleDialog, TheTextShownForTheMapsScaleTypedBackIsThatScale) {
+    const ScaleDlg::Input input{1 / 12345678.91234567, 6378137, 1};
+    for (int id : kScaleFields) {
+        HeadlessControls controls;
+        ScaleDlg::Output output;
+        ScaleDlg dialog(input, output);
+        Open(dialog, controls);
+        const std::string shown = controls.Text(id);
+        controls.Type(dialog, id, "abc");
+        controls.Type(dialog, id, shown);
+        EXPECT_EQ(output.scale, input.scale) << shown;
+        controls.Type(dialog, id, shown + "1");
+        EXPECT_NE(output.scale, input.scale) << shown;
+    }
 }
 
 TEST_F(NominalScaleDialog, KeepingTheMapScalesTheResolutionWithEveryScaleTyped) {

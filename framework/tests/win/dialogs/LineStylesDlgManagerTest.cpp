@@ -26,7 +26,15 @@ TEST(DashPattern, TextsAreReadAndWritten) {
         {"  36 ,; 18  ", true, {36, 18}}, {"NONE", true, {}},           {" none ", true, {}},
         {"3 1.5 0.25", true, {3, 1.5f, 0.25f}}, {"36x", false, {9}},    {"36 x", false, {9}},
         {"", false, {9}},               {"   ", false, {9}},            {"none 3", false, {9}},
+        // No line is drawn with a negative, infinite or undefined length.
+        {"0 0", true, {0, 0}},          {"-1 2", false, {9}},           {"2 -0.5", false, {9}},
+        {"1e39", false, {9}},           {"infinity", false, {9}},       {"NaN", false, {9}},
+        {"0.51.5", false, {9}},
     };
+    const std::string digits(400, '9');
+    std::vector<float> untouched{9};
+    EXPECT_FALSE(LineStylesDlg::ParseDashPattern("1 " + digits, untouched));
+    EXPECT_EQ(untouched, std::vector<float>{9});
     for (const auto& r : reads) {
         std::vector<float> dashes{9};
         EXPECT_EQ(LineStylesDlg::ParseDashPattern(r.text, dashes), r.accepted) << r.text;
@@ -275,6 +283,57 @@ TEST_F(LineStylesDialog, OkAsksAboutDifferentGraticuleAlphasAndDropsEmptyDefinit
     EXPECT_FALSE(fResult->Find(StylePath::kCoverageCity, city));
     EXPECT_EQ(Entry(StylePath::kGraticuleEquator).GetAlpha(), 128 / 255.0f);
     EXPECT_EQ(fInput.styles->GetEntries().size(), fResult->GetEntries().size());
+}
+
+// What a user may type that a field cannot take: while typing the attribute is left undefined (the
+// final style shows what the others give), and OK refuses it with the field's range, keeps the
+// dialog open and puts the keyboard in the field, so that nothing typed is dropped in silence. An
+// empty field is no error: it leaves the attribute to the parent.
+TEST_F(LineStylesDialog, OkRefusesAFieldThatDoesNotReadWithItsRange) {
+    const std::string byte = " must be a whole number between 0 and 255 inclusive";
+    const std::string width = "Width must be a number of points, 0 or more";
+    const std::string dashes =
+        "Dash pattern must be \"none\" or lengths in points, 0 or more, separated by blanks, commas or semicolons";
+    const std::string digits(400, '9');
+    const std::pair<int, std::string> fields[] = {{LineStylesDlg::kRed, "Red" + byte},     {LineStylesDlg::kGreen, "Green" + byte},
+                                                  {LineStylesDlg::kBlue, "Blue" + byte},   {LineStylesDlg::kAlpha, "Alpha" + byte},
+                                                  {LineStylesDlg::kWidth, width},          {LineStylesDlg::kDashes, dashes}};
+    const struct {
+        std::string text;
+        bool byteTakes, widthTakes, dashesTake;
+    } texts[] = {
+        {"abc", false, false, false},   {"NaN", false, false, false},  {"1e308", false, false, false},
+        {"-0", false, true, true},      {"", true, true, true},        {digits, false, false, false},
+        {"225255", false, true, true},  {"0.51.5", false, false, false}, {"256", false, true, true},
+        {"-1", false, false, false},    {"225", true, true, true},  // the graticule's own alpha: no question
+    };
+    for (const auto& [field, refusal] : fields)
+        for (const auto& t : texts) {
+            OpenDialog();
+            Go({"Graticule", "Parallel"});
+            Mode(LineStylesDlg::kDefine);
+            Type(field, t.text);
+            fControls.Click(*fDialog, WinForms::kOK);
+            const bool takes = field == LineStylesDlg::kWidth ? t.widthTakes : field == LineStylesDlg::kDashes ? t.dashesTake
+                                                                                                               : t.byteTakes;
+            EXPECT_EQ(fControls.Ended(), takes) << refusal << ": " << t.text;
+            EXPECT_EQ(TakeErrors(), takes ? std::vector<std::string>{} : std::vector<std::string>{refusal}) << t.text;
+            if (!takes) EXPECT_EQ(fControls.FocusedControl(), field) << t.text;
+        }
+    // The text mended, OK takes it.
+    Type(LineStylesDlg::kDashes, "3 1.5");
+    fControls.Click(*fDialog, WinForms::kOK);
+    EXPECT_EQ(fControls.Code(), WinForms::kOK);
+    EXPECT_EQ(Entry(StylePath::kGraticuleParallel).GetDashes(), (std::vector<float>{3, 1.5f}));
+    // A hidden path shows no fields, so none is refused.
+    OpenDialog();
+    Go({"Graticule", "Parallel"});
+    Mode(LineStylesDlg::kDefine);
+    Type(LineStylesDlg::kRed, "abc");
+    Mode(LineStylesDlg::kHide);
+    fControls.Click(*fDialog, WinForms::kOK);
+    EXPECT_EQ(fControls.Code(), WinForms::kOK);
+    EXPECT_TRUE(TakeErrors().empty());
 }
 
 }  // namespace

@@ -533,6 +533,102 @@ void LineStyles() {
     });
 }
 
+// OK on a dialog holding `text` in field `id`: the error box says `message` (or, with `prefix`,
+// begins with it) and the dialog stays open.
+void RefusedOnOK(HWND d, ShellPrompts::ScriptedPrompts& prompts, const std::string& what, int id, const std::string& text,
+                 const std::string& message, bool prefix = false) {
+    const std::size_t before = prompts.messages.size();
+    Type(d, id, text);
+    SendMessageW(d, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    WineChecks::Pump(20);
+    const std::string shown = prompts.messages.size() == before + 1 ? prompts.messages.back().text : "<no message>";
+    const bool said = prefix ? shown.rfind(message, 0) == 0 : shown == message;
+    Check(IsWindowVisible(d) && said && Text(d, id) == text,
+          what + ": \"" + (text.size() > 20 ? text.substr(0, 20) + "..." : text) + "\" is refused with its message (" + shown +
+              "), the dialog open, the text kept");
+}
+
+// What a user may type that the Nominal Scale dialog cannot take: each is refused with the
+// field's range, or the scales the map takes, and the dialog stays open; OK after them, with the
+// map's own scale typed back, leaves the document as it was (no undo step). The least scale the
+// refusal names is then taken, and the map drawn at it.
+void NominalScaleRefusals(ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.messages.clear();
+    const int undoBefore = DialogsTestSupport::UndoCount();
+    const double scaleBefore = DialogsTestSupport::NominalScale(0);
+    std::string least;
+    Steered("Nominal Scale refusals", [&](HWND d) {
+        const std::string own = Text(d, 1009);
+        const std::pair<int, const char*> fields[] = {{1009, "The scale denominator"}, {1010, "Kilometers per centimeter"},
+                                                      {1011, "Meters per millimeter"}, {1012, "Miles per inch"},
+                                                      {1013, "The globe radius"}};
+        for (const auto& [id, name] : fields)
+            for (const std::string& text : {std::string("abc"), std::string("NaN"), std::string("-0"), std::string(),
+                                            std::string(400, '9')})
+                RefusedOnOK(d, prompts, "Nominal Scale", id, text,
+                            "Invalid scale.  " + std::string(name) + " must be a number greater than 0.");
+        const std::string tooLarge = "The map would be too large to draw at this scale.  At this resolution it can be drawn at scales from 1:";
+        const std::string tooSmall = "The map would be too small to draw at this scale.  At this resolution it can be drawn at scales from 1:";
+        RefusedOnOK(d, prompts, "Nominal Scale", 1009, "1", tooLarge, true);
+        RefusedOnOK(d, prompts, "Nominal Scale", 1013, "1e308", tooLarge, true);
+        RefusedOnOK(d, prompts, "Nominal Scale", 1009, "1e308", tooSmall, true);
+        const std::string& said = prompts.messages.empty() ? std::string() : prompts.messages.back().text;
+        if (const std::size_t to = said.rfind(" to 1:"); to != std::string::npos)
+            least = said.substr(to + 6, said.size() - to - 7);
+        Type(d, 1009, own);
+        Press(d, IDOK);
+    }, [] { return DialogsTestSupport::Command(40157); });
+    Check(DialogsTestSupport::UndoCount() == undoBefore && DialogsTestSupport::NominalScale(0) == scaleBefore,
+          "Nominal Scale: OK after the refusals with the map's own scale leaves the document unchanged (" +
+              std::to_string(DialogsTestSupport::UndoCount() - undoBefore) + " undo steps, 1:" +
+              Number(1 / DialogsTestSupport::NominalScale(0)) + ")");
+    // The least scale the map takes (its image 2 pixels high) is taken and the map drawn at it.
+    const std::size_t messages = prompts.messages.size();
+    Steered("Nominal Scale at the least scale", [&](HWND d) {
+        Type(d, 1009, least);
+        Press(d, IDOK);
+    }, [] { return DialogsTestSupport::Command(40157); });
+    Check(!least.empty() && DialogsTestSupport::UndoCount() == undoBefore + 1 && prompts.messages.size() == messages &&
+              Near(DialogsTestSupport::NominalScale(0), 1 / std::atof(least.c_str()), 1e-9 / std::atof(least.c_str())),
+          "Nominal Scale: the least scale the refusal names (1:" + least + ") is drawn without an error (" +
+              std::to_string(prompts.messages.size() - messages) + " messages, " +
+              std::to_string(DialogsTestSupport::UndoCount() - undoBefore) + " undo steps, 1:" +
+              Number(1 / DialogsTestSupport::NominalScale(0)) + ")");
+    DialogsTestSupport::Undo();
+}
+
+// What a user may type that a Line Styles field cannot take: each is refused with the field's
+// range and the dialog stays open; Cancel then leaves the document as it was.
+void LineStylesRefusals(ShellPrompts::ScriptedPrompts& prompts) {
+    prompts.messages.clear();
+    const int undoBefore = DialogsTestSupport::UndoCount();
+    const double widthBefore = DialogsTestSupport::LineWidth(0, "Graticule/Parallel/Tropic");
+    Steered("Line Styles refusals", [&](HWND d) {
+        ClickTreeItem(d, 1153, {"Graticule", "Parallel", "Tropic"});
+        Choose(d, 1152, 1);  // "Define new attributes:"
+        const std::string byte = " must be a whole number between 0 and 255 inclusive";
+        const std::pair<int, std::string> fields[] = {
+            {1137, "Red" + byte}, {1138, "Green" + byte}, {1108, "Blue" + byte}, {1061, "Alpha" + byte},
+            {1154, "Width must be a number of points, 0 or more"},
+            {1063, "Dash pattern must be \"none\" or lengths in points, 0 or more, separated by blanks, commas or semicolons"}};
+        for (const auto& [id, message] : fields) {
+            for (const std::string& text : {std::string("abc"), std::string("NaN"), std::string("1e308"), std::string(400, '9'),
+                                            std::string("0.51.5")})
+                RefusedOnOK(d, prompts, "Line Styles", id, text, message);
+            // A colour channel takes no sign and no 225255; a width and a dash pattern take -0 as 0.
+            if (id != 1154 && id != 1063) {
+                RefusedOnOK(d, prompts, "Line Styles", id, "-0", message);
+                RefusedOnOK(d, prompts, "Line Styles", id, "225255", message);
+            }
+            Type(d, id, "");
+        }
+        Press(d, IDCANCEL);
+    }, [] { return DialogsTestSupport::Command(40160); });
+    Check(DialogsTestSupport::UndoCount() == undoBefore &&
+              DialogsTestSupport::LineWidth(0, "Graticule/Parallel/Tropic") == widthBefore,
+          "Line Styles: Cancel after the refusals leaves the document unchanged");
+}
+
 // Both maps selected: the two previews stand in the placeholders' places, the panes are filled,
 // and OK places the blend as a new map.
 void Blend() {
@@ -1109,6 +1205,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
 
     Check(DialogsTestSupport::OpenMapDocument(), "a document with two maps is open in a document view");
     NominalScale();
+    NominalScaleRefusals(*prompts);
     Graticule();
     NewMapGraticule(frame->hwnd);
     DistortionVisualization();
@@ -1120,6 +1217,7 @@ int Run(HINSTANCE instance, const std::string& screenshots) {
     Datum();
     Databases(*prompts);
     LineStyles();
+    LineStylesRefusals(*prompts);
     Blend();
     Boundaries();
     Preferences(frame->hwnd, *prompts);

@@ -28,17 +28,30 @@ public:
     static constexpr const char* kPreference = "globalMapScaleDialogPreservesMap";
 
     // scale: paper length over ground length (1:10,000,000 is 1e-7); semimajorAxis in metres;
-    // resolution in pixels per point.
+    // resolution in pixels per point; width and height: the map's image in pixels at that scale and
+    // resolution (0: unknown, and no scale is refused for the size it would give).
     struct Input {
         double scale = 0, semimajorAxis = 0, resolution = 0;
+        double width = 0, height = 0;
     };
     struct Output {
         double scale = 0, resolution = 0;
     };
 
     // Runs the dialog; true on OK, the output then holding a positive, finite scale and
-    // resolution to apply. The output is meaningless after false.
+    // resolution to apply, at which the map's image stays within the size a map may have. The
+    // output is meaningless after false.
     static bool Run(const Input& input, Output& output);
+
+    // The scales at which the map can be drawn, as the least and the greatest denominator N of
+    // 1:N (the greatest infinite where no scale is too small), keeping the resolution or, with
+    // `preservesMap`, the map's pixels. The image grows in proportion to scale x resolution; the
+    // limits are the expert settings "map/max_linear_pixels" (on the diagonal) and
+    // "map/max_linear_points", and at least kLeastPixels on the shorter side. False when the input
+    // has no size or no usable scale and resolution (nothing is known then).
+    static constexpr double kLeastPixels = 2;
+    static bool DrawableScales(const Input& input, bool preservesMap, double& leastDenominator,
+                               double& greatestDenominator);
 
     GlobalMapScaleDlgManager(const Input& input, Output& output) : fInput(input), fOutput(output) {}
     int Template() const override { return kTemplate; }
@@ -50,10 +63,14 @@ private:
     // is not positive.
     void ShowScale(IControls& controls, int typed) const;
     void UpdateResolution(IControls& controls);
+    // Why OK cannot take the dialog's values, "" when it can.
+    std::string Refusal(const IControls& controls) const;
 
     const Input& fInput;
     Output& fOutput;
     std::string fCurrentTemplate, fNewTemplate;
+    // The scale field the user typed into last (0: none since opening).
+    int fTyped = 0;
 };
 
 }  // namespace WinForms

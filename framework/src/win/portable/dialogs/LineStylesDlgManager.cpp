@@ -55,6 +55,25 @@ bool LineStylesIsEmpty(const LineStyle& style) {
 
 unsigned LineStylesByte(float component) { return unsigned(std::floor(component * 255 + 0.5)); }
 
+// A colour component's field: a whole number 0..255.
+bool LineStylesReadByte(const WinForms::IControls& controls, int id, unsigned& value) {
+    return Parsing::Unsigned(UTF8String(controls.Text(id)), value) && value <= 255;
+}
+
+// The width field: points, 0 or more, within a float's range.
+bool LineStylesReadWidth(const WinForms::IControls& controls, float& width) {
+    double value = 0;
+    if (!Parsing::Double(UTF8String(controls.Text(LineStylesDlg::kWidth)), value) || !(value >= 0) ||
+        !std::isfinite(float(value)))
+        return false;
+    width = float(value);
+    return true;
+}
+
+bool LineStylesFieldIsEmpty(const WinForms::IControls& controls, int id) {
+    return Parsing::RemoveWhitespace(UTF8String(controls.Text(id)), true, true).empty();
+}
+
 // Shows the style's colour in the well when all four components are defined; otherwise the well
 // shows none, keeping the colour it had (the colour chooser starts from it).
 void LineStylesShowInWell(WinForms::IControls& controls, int id, WinForms::ColorWell& well, const LineStyle& style) {
@@ -115,9 +134,10 @@ bool WinForms::LineStylesDlgManager::ParseDashPattern(const std::string& text, s
     Parsing::Split(trimmed, pieces, UTF8String(" ,;"));
     std::vector<float> lengths;
     for (const UTF8String& piece : pieces) {
-        double length = 0;
-        if (!Parsing::Double(piece, length)) return false;
-        lengths.push_back(float(length));
+        float length = 0;
+        // A negative or infinite length is no dash a line can be drawn with.
+        if (!Parsing::Float(piece, length) || !(length >= 0) || !std::isfinite(length)) return false;
+        lengths.push_back(length);
     }
     dashes = std::move(lengths);
     return true;
@@ -227,13 +247,11 @@ void WinForms::LineStylesDlgManager::ReadDefinitionFields(IControls& controls) {
     const std::pair<int, void (LineStyle::*)(float)> components[] = {
         {kRed, &LineStyle::SetRed}, {kGreen, &LineStyle::SetGreen}, {kBlue, &LineStyle::SetBlue}, {kAlpha, &LineStyle::SetAlpha}};
     for (const auto& [id, set] : components) {
-        FormField field(controls, id);
         unsigned value = 0;
-        if (CoreUI::GetControlUnsigned(field, value) && value <= 255) (record.*set)(float(value) / 255.0f);
+        if (LineStylesReadByte(controls, id, value)) (record.*set)(float(value) / 255.0f);
     }
-    FormField widthField(controls, kWidth);
-    double width = 0;
-    if (CoreUI::GetControlDouble(widthField, width) && width >= 0) record.SetWidth(float(width));
+    float width = 0;
+    if (LineStylesReadWidth(controls, width)) record.SetWidth(width);
     std::vector<float> dashes;
     if (ParseDashPattern(controls.Text(kDashes), dashes)) record.SetDashes(dashes);
     LineStylesShowInWell(controls, kWell, fWell, record);
@@ -269,7 +287,37 @@ void WinForms::LineStylesDlgManager::ClearCoverageAndChildren(IControls& control
     ShowFinalStyle(controls);
 }
 
+std::string WinForms::LineStylesDlgManager::FieldRefusal(const IControls& controls, int& field) const {
+    LineStyle definition;
+    // The fields stand only while the path has a definition that does not hide it.
+    if (!fResult->Find(Current(), definition) || LineStylesHides(definition)) return {};
+    const std::pair<int, const char*> components[] = {
+        {kRed, "Red"}, {kGreen, "Green"}, {kBlue, "Blue"}, {kAlpha, "Alpha"}};
+    for (const auto& [id, name] : components) {
+        unsigned value = 0;
+        field = id;
+        if (!LineStylesFieldIsEmpty(controls, id) && !LineStylesReadByte(controls, id, value))
+            return std::string(name) + " must be a whole number between 0 and 255 inclusive";
+    }
+    float width = 0;
+    field = kWidth;
+    if (!LineStylesFieldIsEmpty(controls, kWidth) && !LineStylesReadWidth(controls, width))
+        return "Width must be a number of points, 0 or more";
+    std::vector<float> dashes;
+    field = kDashes;
+    if (!LineStylesFieldIsEmpty(controls, kDashes) && !ParseDashPattern(controls.Text(kDashes), dashes))
+        return "Dash pattern must be \"none\" or lengths in points, 0 or more, separated by blanks, commas or semicolons";
+    field = 0;
+    return {};
+}
+
 void WinForms::LineStylesDlgManager::Accept(IControls& controls) {
+    int field = 0;
+    if (const std::string refusal = FieldRefusal(controls, field); !refusal.empty()) {
+        CoreUI::ShowErrorMessage(UTF8String(refusal));
+        controls.Focus(field);
+        return;
+    }
     if (fResult->GraticuleAlphasDiffer() &&
         !CoreUI::AskOKCancel(UTF8String("Graticule Transparency Warning"),
                              UTF8String("You've chosen different transparency (alpha) values for different parts of the "

@@ -9,7 +9,9 @@
 // drops the empty definitions. Core side only.
 //
 // A dash field that is empty (after trimming) leaves the dash pattern undefined, as an empty
-// colour or width field does; "none" is the solid line.
+// colour or width field does; "none" is the solid line. A field that does not read leaves its
+// attribute undefined while the user types, and OK refuses it with the field's range, so that
+// what was typed is never dropped in silence.
 
 #include "win/portable/dialogs/DialogControls.h"
 #include "win/portable/dialogs/FormDialogs.h"
@@ -61,8 +63,8 @@ public:
     // "none" for no dashes, else the lengths with at most 4 decimals separated by single spaces.
     static std::string FormatDashPattern(const std::vector<float>& dashes);
     // The lengths of a pattern split at blanks, commas and semicolons, or "none" in any case for no
-    // dashes; false (`dashes` untouched) when a piece is no number or nothing is left after
-    // trimming.
+    // dashes; false (`dashes` untouched) when a piece is no number, a negative one or one beyond a
+    // float's range, or nothing is left after trimming.
     static bool ParseDashPattern(const std::string& text, std::vector<float>& dashes);
 
     LineStylesDlgManager(const Input& input, std::shared_ptr<LineStyles>& result) : fInput(input), fResult(result) {}
@@ -80,6 +82,9 @@ private:
     void ColorChosen(IControls& controls, const ColorWell& well);
     void ClearCoverageAndChildren(IControls& controls);
     void Accept(IControls& controls);
+    // The refusal of the first definition field whose text is neither empty nor a value the field
+    // takes (its id in `field`), "" when every field reads.
+    std::string FieldRefusal(const IControls& controls, int& field) const;
 
     const Input& fInput;
     std::shared_ptr<LineStyles>& fResult;
