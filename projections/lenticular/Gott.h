@@ -69,7 +69,10 @@ struct Gott : Formulas {
             const double target = kPi * gap;
             double w = std::cbrt(6 * target);
             for (int i = 0; i < 6; ++i) {
-                const double step = (WMinusSine(w) - target) / (1 - lum::Cos(w));
+                // 1 - cos w as 2 sin^2(w/2): within 1e-8 of the equator's ends the cosine rounds
+                // to 1 and the step to an infinity.
+                const double sHalfW = lum::Sin(w * 0.5);
+                const double step = (WMinusSine(w) - target) / (2 * sHalfW * sHalfW);
                 if (!(std::fabs(step) > 1e-17 * w)) break;
                 w -= step;
             }

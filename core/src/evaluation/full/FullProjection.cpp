@@ -7,7 +7,9 @@
 #include "projection/inversion/TransformationInverter.h"
 #include "projection/object/Projection.h"
 #include "projectionbase/GlobeEdges.h"
+#include "runtime/angles/Angle.h"
 #include "runtime/errors/Assertion.h"
+#include "runtime/math/Constants.h"
 
 #include <cmath>
 #include <limits>
@@ -20,6 +22,19 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // preimage, whatever class, transform or interceptor the chain holds: every map gets NaN for
 // them, never an infinity or a point made up from the finite half.
 bool Finite(const Spherical& p) { return std::isfinite(p.latitude) && std::isfinite(p.longitude) && std::isfinite(p.height); }
+
+// A longitude a rounding past +-180 degrees (within GlobeEdges::kTolerance, as the inverses take
+// the seam) names the seam's point: a map wraps it rather than handing it to a class that draws
+// it just off its outline, or leaves it out, where the map's own inverse takes it back onto the
+// seam. Further out a longitude stays as given (a wrap count, a class's own domain).
+bool PastSeam(const Spherical& p) {
+    return std::fabs(p.longitude) > lum::kPi && std::fabs(p.longitude) <= lum::kPi + GlobeEdges::kTolerance && p.wrap == 0;
+}
+Spherical OntoSeam(const Spherical& p) {
+    Spherical q = p;
+    q.longitude = Angle::NormalizedRadians(p.longitude);
+    return q;
+}
 bool Finite(const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 }  // namespace
@@ -260,6 +275,9 @@ Vector2 FullProjection::ForwardChain(const Spherical& point, bool test, bool che
 }
 
 Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const {
+    if (std::fabs(point.longitude) > lum::kPi) [[unlikely]] {
+        if (PastSeam(point)) return ForwardChecked(OntoSeam(point), test);
+    }
     if (!Finite(point) || Refuses(point, test)) return Vector2::NaN();
     if (fForwardRoute == Route::kClass) return ClassForwardChecked(point, test);
     if (fForwardRoute == Route::kTurned) {
@@ -277,6 +295,9 @@ Vector2 FullProjection::ForwardChecked(const Spherical& point, bool test) const 
 }
 
 Vector2 FullProjection::Forward(const Spherical& point) const {
+    if (std::fabs(point.longitude) > lum::kPi) [[unlikely]] {
+        if (PastSeam(point)) return Forward(OntoSeam(point));
+    }
     if (!Finite(point) || Refuses(point, fRangeTestOn)) return Vector2::NaN();
     if (fForwardRoute == Route::kClass) return ClassForward(point);
     if (fForwardRoute == Route::kTurned) {

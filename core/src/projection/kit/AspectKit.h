@@ -407,7 +407,10 @@ public:
             Vector3 unit;
             if (FormulasUnitInverse(point, unit)) {
                 if (std::isinf(unit.x) || std::isinf(unit.y) || std::isinf(unit.z)) return UnitVectorOf(kNoPoint);
-                return unit;
+                // An answer at an edge (a vector at a pole, whose longitude it may have lost, or on
+                // the seam), or of an extreme plane point, is taken by the angles (InverseImpl).
+                if (!(Extreme(point) || std::fabs(unit.z) == 1 || (unit.y == 0 && unit.x < 0))) [[likely]]
+                    return unit;
             }
         }
         // A vector holds no angle off the globe: an answer there is no point (GlobeEdges).
@@ -439,7 +442,21 @@ protected:
         // Nor has an infinite or NaN plane point a preimage: no inverse makes one up from the
         // finite coordinate. Nor is an infinite angle a point of the globe.
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return kNoPoint;
-        return OnGlobe(Preimage(point));
+        const Spherical answer = OnGlobe(Preimage(point));
+        // Formulas meet their limits at the edges: a plane point far beyond the map, or next to
+        // its centre by less than any map's rounding, and answers on a pole or the seam, which
+        // is where formulas put the points they cannot place (an arc sine held to 1, a quotient
+        // of zeros). Those answers stand only where their image is the point (Confirmed); the
+        // rest of the plane, nearly every point, costs a few comparisons. (Rows and halves answer
+        // as their own routes say, which RowAtY checks; a longitude beyond the seam is the
+        // formulas' own answer, which a full projection refuses.)
+        if constexpr (!kByRows && !kInverseHalves) {
+            const bool onEdge = (std::fabs(answer.latitude) == lum::kHalfPi || std::fabs(answer.longitude) == lum::kPi) &&
+                                std::fabs(answer.longitude) <= lum::kPi;
+            if (onEdge || Extreme(point)) [[unlikely]]
+                return Confirmed(point, answer);
+        }
+        return answer;
     }
 
     void BuildBoundary() final { StoreBoundary(GetFormulas().Outline(*this)); }
@@ -551,6 +568,90 @@ private:
         return AtParallelReaching([this](double phi, double lambda) { return ForwardImpl({phi, lambda, 0}); }, point, latitude);
     }
 
+    // Plane coordinates whose squares and higher powers, which formulas take, leave the doubles'
+    // range: beyond 1e30 no map reaches, and below 1e-30 (but not 0) every map rounds to its centre.
+    static constexpr double kFar = 1e30, kNear = 1e-30;
+    static bool Extreme(const Vector2& point) noexcept {
+        const double x = std::fabs(point.x), y = std::fabs(point.y);
+        return x > kFar || y > kFar || (x < kNear && x != 0) || (y < kNear && y != 0);
+    }
+
+    // The answer of InverseImpl's edges where its image is `point`: within 1e-9 of the point's
+    // size (or of 1), beside what moving the answer by four units in the last place of either
+    // angle (or 1e-15 rad) moves its image, which is large next to a pole at infinity; else no
+    // point. The answer is imaged where it lies on the globe (an angle a rounding beyond an edge
+    // set onto it), and the moves stay on the globe. Where the answer itself has no image (a horizon, an azimuthal's
+    // antipode that the forward leaves out) it stands when a moved point's image is the point.
+    // Out of line: few points come here.
+    [[gnu::noinline, gnu::cold]] Spherical Confirmed(const Vector2& point, const Spherical& answer) const {
+        if (answer.latitude != answer.latitude || answer.longitude != answer.longitude) return kNoPoint;
+        const Spherical onGlobe = GlobeEdges::OntoGlobe(answer), at = onGlobe.latitude == onGlobe.latitude ? onGlobe : answer;
+        const auto finite = [](const Vector2& v) { return std::isfinite(v.x) && std::isfinite(v.y); };
+        const auto distance = [&point](const Vector2& v) { return std::hypot(v.x - point.x, v.y - point.y); };
+        const double allowed = 1e-9 * std::fmax(1.0, std::fmax(std::fabs(point.x), std::fabs(point.y)));
+        const Vector2 image = ForwardImpl(at);
+        if (finite(image) && distance(image) <= allowed) return answer;
+        double slack = 0, nearest = std::numeric_limits<double>::infinity();
+        for (int axis = 0; axis < 2; ++axis) {
+            const double angle = axis == 0 ? at.latitude : at.longitude, edge = axis == 0 ? lum::kHalfPi : lum::kPi;
+            const double unit = std::nextafter(std::fabs(angle), 4.0) - std::fabs(angle);
+            // One unit too: next to a pole at infinity only the nearest double has the image.
+            for (const double step : {unit, std::fmax(4 * unit, 1e-15)}) {
+                for (const double sign : {-1.0, 1.0}) {
+                    Spherical moved = at;
+                    double& moving = axis == 0 ? moved.latitude : moved.longitude;
+                    moving += sign * step;
+                    if (std::fabs(moving) > edge) continue;
+                    const Vector2 w = ForwardImpl(moved);
+                    if (!finite(w)) continue;
+                    nearest = std::fmin(nearest, distance(w));
+                    if (finite(image)) slack = std::fmax(slack, std::hypot(w.x - image.x, w.y - image.y));
+                }
+            }
+        }
+        const bool stands = finite(image) ? distance(image) <= allowed + 4 * slack : nearest <= allowed;
+        if (stands) return answer;
+        return std::fabs(at.latitude) == lum::kHalfPi ? OnPoleLine(point, at, allowed) : kNoPoint;
+    }
+
+    // A pole is one point whatever its longitude, but a map may draw it as a line or a curve:
+    // an answer there stands with the longitude whose image on the pole is nearest the point,
+    // where that image is the point; else no point. The nearest of 64 longitudes, then golden
+    // sections about it.
+    [[gnu::noinline, gnu::cold]] Spherical OnPoleLine(const Vector2& point, const Spherical& pole, double allowed) const {
+        // Where the pole itself has no image (an azimuthal's antipode), its line is imaged at the
+        // nearest latitude inside it.
+        const double inside = std::nextafter(pole.latitude, 0.0);
+        const auto miss = [&](double lambda) {
+            Vector2 w = ForwardImpl({pole.latitude, lambda, 0});
+            if (!(std::isfinite(w.x) && std::isfinite(w.y))) w = ForwardImpl({inside, lambda, 0});
+            return std::isfinite(w.x) && std::isfinite(w.y) ? std::hypot(w.x - point.x, w.y - point.y) : std::numeric_limits<double>::infinity();
+        };
+        constexpr int kSamples = 64;
+        const double spacing = 2 * lum::kPi / kSamples;
+        double best = lum::kPi, bestMiss = miss(best);
+        for (int i = 0; i < kSamples; ++i) {
+            const double lambda = -lum::kPi + i * spacing, m = miss(lambda);
+            if (m < bestMiss) best = lambda, bestMiss = m;
+        }
+        if (!(bestMiss < std::numeric_limits<double>::infinity())) return kNoPoint;
+        const double ratio = 0.5 * (std::sqrt(5.0) - 1);
+        double a = std::fmax(-lum::kPi, best - spacing), b = std::fmin(lum::kPi, best + spacing);
+        double c = b - ratio * (b - a), d = a + ratio * (b - a), mc = miss(c), md = miss(d);
+        for (int k = 0; k < 80 && b - a > 1e-15; ++k) {
+            if (mc < md) {
+                b = d, d = c, md = mc;
+                c = b - ratio * (b - a), mc = miss(c);
+            } else {
+                a = c, c = d, mc = md;
+                d = a + ratio * (b - a), md = miss(d);
+            }
+        }
+        if (mc < bestMiss) best = c, bestMiss = mc;
+        if (md < bestMiss) best = d, bestMiss = md;
+        return bestMiss <= allowed ? Spherical(pole.latitude, best, pole.height) : kNoPoint;
+    }
+
     // A coordinate at infinity is NaN; an image with one is NaN in both.
     static double Finite(double v) noexcept { return std::isinf(v) ? std::numeric_limits<double>::quiet_NaN() : v; }
     static Vector2 OnPlane(const Vector2& v) noexcept { return std::isinf(v.x) || std::isinf(v.y) ? kNoImage : v; }
@@ -604,6 +705,12 @@ private:
             row.latitude = Finite(row.latitude);
         } else {
             row.latitude = fNodes.Latitude(y, [&f](double latitude) { return f.Ordinate(latitude); });
+        }
+        // A y far beyond the map (Extreme) has a row only where the row's ordinate reaches it:
+        // the search and the rows set such a y onto the pole, whose ordinate falls short of it.
+        if constexpr (requires { f.Ordinate(0.0); }) {
+            if (std::fabs(y) > kFar && !(std::fabs(Finite(f.Ordinate(row.latitude)) - y) <= 1e-9 * std::fabs(y)))
+                row.latitude = std::numeric_limits<double>::quiet_NaN();
         }
         if constexpr (kPolesWalked) {
             if (lum::kHalfPi - std::fabs(row.latitude) < kPoleReach) {

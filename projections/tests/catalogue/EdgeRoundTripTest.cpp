@@ -1,0 +1,485 @@
+// Every registered entry, every aspect, on the unit sphere and on WGS 84, as a map at the aspect's
+// default centre and at an oblique one, at the very edges of the globe and of the plane:
+// - the images of the poles and of the points within 1e-15 rad of them, of the meridians +-180
+//   degrees and the points 1e-12 rad either side of them, and of an oblique map's own poles (the
+//   points its class sees as poles) and the points 1e-15 rad and 1e-9 degrees from them, invert
+//   back within 1e-12 rad or what the rounding of the image leaves undetermined (Undetermined);
+// - every one of those points the map says it maps has a finite image;
+// - plane points of magnitude 1e300, the largest double, 1e-300 and the smallest subnormal, in
+//   each of eight directions, invert to no point or to one whose image is the plane point (to
+//   1e-9 of its size or of 1, beside what the rounding of the answer moves its image).
+// Entries not mended yet are listed with the kinds they still miss (kUnmended). Set
+// LUM_EDGE_ALL=1 to print every fault, not the first of each subject.
+
+#include "../azimuthal/AzimuthalTestSupport.h"
+
+#include "CatalogueFactories.h"
+
+#include "boundaries/transforms/SphericalTransform.h"
+#include "earth/Datum.h"
+#include "evaluation/full/IFullProjection.h"
+#include "projection/object/IProjection.h"
+#include "runtime/math/Constants.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+// Named, as the catalogue's sweeps share a unity batch whose anonymous namespaces are one.
+namespace EdgeRoundTrips {
+
+using lum::kHalfPi;
+using lum::kPi;
+constexpr double kDegree = lum::kRadiansPerDegree;
+constexpr double kRoundTrip = 1e-12;
+
+struct Subject {
+    std::string name;
+    std::shared_ptr<IFullProjection> map;
+    bool halfOpen;  // its inverse takes the longitudes [-pi, pi): +180 is swept as -180
+    unsigned unmended;  // the kinds of fault it is known to have (kUnmended)
+};
+
+// Maps whose inverse takes the half-open [-pi, pi) by definition, as the round-trip sweep has them.
+bool HalfOpen(const std::string& name, std::uint32_t aspect) {
+    return (name == "geographic projection" && aspect == 0) || (name == "plate carr\xC3\xA9" "e" && aspect == 1);
+}
+
+// The kinds of fault the sweep tells apart.
+enum Kind : unsigned {
+    kEdge = 1,     // a point at a pole or the seam (or 1e-15 or 1e-12 rad beside it) does not come back
+    kOwnPole = 2,  // a point at an oblique map's own pole, or next to it, does not come back
+    kPlane = 4,    // an extreme plane point inverts to a point whose image it is not
+    kDefined = 8,  // a point the map says it maps has no image
+};
+
+// Entries that do not hold every rule yet, with the kinds they still miss somewhere (on the
+// sphere or WGS 84, at the default or the oblique centre). Their faults of those kinds are
+// counted and printed, not failed; any other fault of theirs fails. Nearly all of them invert by
+// the generic numeric search or read their latitude from a sine next to 1 at the pole, where the
+// shared checks of the inverse cannot make up the digits the search or the formula lost; they
+// want their own inverses mended, map by map.
+struct Unmended {
+    const char* name;
+    unsigned kinds;
+};
+constexpr Unmended kUnmended[] = {
+    {"A4", kOwnPole},
+    {"Adams hemisphere in a square", kEdge | kOwnPole},
+    {"Adams world in a square I", kEdge | kOwnPole},
+    {"Adams world in a square II", kEdge | kOwnPole},
+    {"Albers equal-area conic", kOwnPole},
+    {"Albers-Bonne homotopy", kOwnPole},
+    {"Albers-Lambert homotopy", kOwnPole},
+    {"Behrmann equal-area", kEdge},
+    {"Boggs eumorphic", kOwnPole},
+    {"Breusing geometric", kDefined},
+    {"Cabot", kEdge | kOwnPole},
+    {"Cahill conformal butterfly", kEdge | kOwnPole},
+    {"Cahill-Concialdi bat", kEdge | kOwnPole},
+    {"Collignon", kEdge},
+    {"Cox world in a triangle", kEdge | kOwnPole},
+    {"Craig retroazimuthal", kOwnPole},
+    {"Craster parabolic", kEdge},
+    {"Denoyer semi-elliptical", kEdge | kOwnPole},
+    {"Dietrich-Kitada", kOwnPole},
+    {"Eckert III+IV", kEdge | kOwnPole},
+    {"Eckert IV", kEdge},
+    {"Equal Earth", kEdge},
+    {"Foucaut equal-area", kEdge},
+    {"Gilbert two-world perspective", kEdge | kOwnPole},
+    {"Ginzburg V", kEdge},
+    {"Gott-Mugnolo equal-area elliptical", kEdge},
+    {"Hammer retroazimuthal back hemisphere", kEdge | kOwnPole},
+    {"Hammer retroazimuthal front hemisphere", kEdge | kOwnPole},
+    {"Hufnagel VII", kEdge},
+    {"H\xC3\xB6lzel", kOwnPole},
+    {"Lambert azimuthal equal-area", kOwnPole},
+    {"Lambert equal-area conic", kOwnPole},
+    {"Larriv\xC3\xA9" "e", kEdge | kOwnPole},
+    {"McBryde-Thomas II", kEdge},
+    {"Mollweide", kEdge},
+    {"Natural Earth", kEdge},
+    {"Pavlov cylindric", kEdge},
+    {"Putni\u1E47\u0161 P2", kEdge},
+    {"Putni\u1E47\u0161 P4\u00B4", kEdge},
+    {"Putni\u1E47\u0161 P6", kEdge | kOwnPole},
+    {"Putni\u1E47\u0161 P6\u00B4", kEdge},
+    {"Snyder equal-area tetrahedron", kEdge},
+    {"Snyder minimum-error pointed-pole", kEdge},
+    {"TsNIIGAiK", kOwnPole},
+    {"Vessik 1995", kOwnPole},
+    {"Vessik asymmetric", kEdge | kOwnPole},
+    {"Vessik-Hammer", kOwnPole},
+    {"Vessik-Mollweide", kOwnPole},
+    {"Vessik-Snyder flat-pole", kOwnPole},
+    {"Wagner IV", kEdge},
+    {"Wagner VII", kOwnPole},
+    {"Wiechel", kOwnPole},
+    {"amulet", kOwnPole},
+    {"armadillo", kOwnPole},
+    {"bipolar oblique conic conformal", kEdge | kOwnPole},
+    {"conformal world in an ellipse", kEdge | kOwnPole},
+    {"equal-area pseudoconic", kOwnPole},
+    {"fisheye", kEdge},
+    {"globe gores", kOwnPole},
+    {"gnomonic", kPlane},
+    {"heart", kOwnPole},
+    {"hyperelliptical", kEdge},
+    {"lateral equidistant", kOwnPole},
+    {"oblated Lagrange", kEdge | kOwnPole},
+    {"plate carr\xC3\xA9" "e", kEdge},
+    {"polyhedron conformal face", kOwnPole},
+    {"quasiazimuthal equal-area apple", kOwnPole},
+    {"quasiazimuthal equal-area polygon", kOwnPole},
+    {"shield", kOwnPole},
+    {"simple equal-area homotopy", kOwnPole},
+    {"sinusoidal", kEdge},
+    {"small circle equal-area tetrahedron", kEdge},
+    {"stereographic", kOwnPole},
+    {"van Leeuwen", kOwnPole},
+    {"van der Grinten II", kEdge | kOwnPole},
+};
+
+unsigned UnmendedKinds(const std::string& name) {
+    for (const Unmended& u : kUnmended)
+        if (name == u.name) return u.kinds;
+    return 0;
+}
+
+std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {
+    std::vector<Subject> subjects;
+    ForEachCatalogueFactory([&](const std::string& name, std::uint32_t i, const std::shared_ptr<IProjectionFactory>& factory) {
+        const std::string label = name + " / aspect " + std::to_string(i) + " / " + datumName;
+        if (auto map = MapWithFactoryDefaults(name, *factory, datum, factory->GetDefaultCenter()))
+            subjects.push_back({label, map, HalfOpen(name, i), UnmendedKinds(name)});
+        if (auto map = MapWithFactoryDefaults(name, *factory, datum, ProjectionCenter(0.7, 0.4, 0.3)))
+            subjects.push_back({label + " at (0.7, 0.4, 0.3)", map, false, UnmendedKinds(name)});
+    });
+    return subjects;
+}
+
+// The point `distance` rad from `p` towards `azimuth` (from north, clockwise), on the sphere.
+Spherical Moved(const Spherical& p, double distance, double azimuth) {
+    const double phi = std::asin(std::sin(p.latitude) * std::cos(distance) + std::cos(p.latitude) * std::sin(distance) * std::cos(azimuth));
+    const double lambda = p.longitude + std::atan2(std::sin(azimuth) * std::sin(distance) * std::cos(p.latitude),
+                                                   std::cos(distance) - std::sin(p.latitude) * std::sin(phi));
+    return {phi, std::remainder(lambda, 2 * kPi), 0};
+}
+
+// An oblique map's own poles: the points its class sees as the poles, where they are not the
+// globe's.
+std::vector<Spherical> OwnPoles(const IFullProjection& map) {
+    std::vector<Spherical> poles;
+    if (const auto turn = map.GetInversePreTransform()) {
+        for (const double pole : {kHalfPi, -kHalfPi}) {
+            // (A map that only changes latitudes, an auxiliary latitude's, has the globe's poles.)
+            const Spherical own = turn->Apply({pole, 0, 0});
+            if (Spherical::IsValid(own) && std::fabs(own.latitude) < kHalfPi - 1e-9) poles.push_back(own);
+        }
+    }
+    return poles;
+}
+
+// How far p may move towards or away from `target` before its image moves by more than the
+// rounding of the image: next to an own pole that is a line, the distance from the pole is all
+// but undetermined (y moves as its square) while the direction is sharp, which the steps along
+// the meridian and the parallel of Undetermined cross rather than follow.
+double UndeterminedToward(const IFullProjection& map, const Spherical& p, const Spherical& target) {
+    const Vector2 v = map.Forward(p);
+    const double resolution = 16 * std::fmax(Ulp(std::fmax(std::fabs(v.x), std::fabs(v.y))), Ulp(1.0) * 1e-3);
+    const double distance = Separation(p, target);
+    if (!(distance > 0)) return 0;
+    // The azimuth from p to the target.
+    const double azimuth = std::atan2(std::sin(target.longitude - p.longitude) * std::cos(target.latitude),
+                                      std::cos(p.latitude) * std::sin(target.latitude) -
+                                          std::sin(p.latitude) * std::cos(target.latitude) * std::cos(target.longitude - p.longitude));
+    double worst = 0;
+    for (const double direction : {azimuth, azimuth + kPi}) {
+        double d = 1e-16;
+        for (; d < 0.1; d *= 2) {
+            const Vector2 w = map.Forward(Moved(p, direction == azimuth ? std::fmin(d, distance) : d, direction));
+            if (!(std::hypot(w.x - v.x, w.y - v.y) <= resolution)) break;
+        }
+        worst = std::fmax(worst, d);
+    }
+    return worst;
+}
+
+// The poles, the seam and the points just beside them, then the map's own poles with theirs.
+std::vector<Spherical> EdgePoints(const IFullProjection& map) {
+    std::vector<Spherical> points;
+    const double nextToPole = kHalfPi - 1e-15;
+    const double seams[] = {kPi, -kPi, kPi - 1e-12, -kPi + 1e-12, kPi + 1e-12, -kPi - 1e-12};
+    for (const double phi : {kHalfPi, -kHalfPi, nextToPole, -nextToPole}) {
+        for (const double lambda : {0.0, 1e-12, 0.7, -2.0}) points.push_back({phi, lambda, 0});
+        for (const double lambda : seams) points.push_back({phi, lambda, 0});
+    }
+    for (const double lambda : seams)
+        for (const double phi : {0.0, 0.3, -0.7, 1.2, -1.5}) points.push_back({phi, lambda, 0});
+    for (const Spherical& own : OwnPoles(map)) {
+        points.push_back(own);
+        for (const double distance : {1e-15, 1e-9 * kDegree})
+            for (const double azimuth : {0.0, 0.5 * kPi, kPi, -0.5 * kPi, 2.0}) points.push_back(Moved(own, distance, azimuth));
+    }
+    return points;
+}
+
+std::vector<Vector2> ExtremePlanePoints() {
+    std::vector<Vector2> planes;
+    for (const double m : {1e300, std::numeric_limits<double>::max(), 1e-300, std::numeric_limits<double>::denorm_min()})
+        for (const double dx : {-1.0, 0.0, 1.0})
+            for (const double dy : {-1.0, 0.0, 1.0})
+                if (dx != 0 || dy != 0) planes.push_back({dx * m, dy * m});
+    return planes;
+}
+
+struct Faults {
+    int checks = 0, count = 0, unmended = 0;
+    unsigned excused = 0;  // the kinds counted in `unmended`, not failed
+    std::string text;
+    void Note(bool ok, const char* format, double a, double b, double c, double d, double e = 0, double f = 0) { Note(ok, 0, format, a, b, c, d, e, f); }
+    void Note(bool ok, unsigned kind, const char* format, double a, double b, double c, double d, double e = 0, double f = 0) {
+        ++checks;
+        if (ok) return;
+        if (kind & excused) {
+            ++unmended;
+            return;
+        }
+        if (count++ && !std::getenv("LUM_EDGE_ALL")) return;
+        char line[320];
+        std::snprintf(line, sizeof line, format, a, b, c, d, e, f);
+        text += "\n  ";
+        text += line;
+    }
+};
+
+Faults Sweep(const IFullProjection& map, bool halfOpen, unsigned excused) {
+    Faults faults;
+    faults.excused = excused;
+    const std::vector<Spherical> ownPoles = OwnPoles(map);
+    for (Spherical p : EdgePoints(map)) {
+        if (halfOpen && p.longitude == kPi) p.longitude = -kPi;
+        bool nextToOwnPole = false;
+        for (const Spherical& own : ownPoles) nextToOwnPole = nextToOwnPole || Separation(p, own) < 1e-6;
+        const unsigned kind = nextToOwnPole ? kOwnPole : kEdge;
+        const Vector2 v = map.Forward(p);
+        const bool imaged = std::isfinite(v.x) && std::isfinite(v.y);
+        if (map.IsForwardDefined(p))
+            faults.Note(imaged, kDefined, "defined (%.17g, %.17g) has no image (%g, %g)", p.latitude, p.longitude, v.x, v.y);
+        if (!imaged) continue;
+        const Spherical back = map.Inverse(v);
+        if (!Spherical::IsValid(back)) {
+            faults.Note(false, kind, "(%.17g, %.17g) -> (%.17g, %.17g) -> no point", p.latitude, p.longitude, v.x, v.y);
+            continue;
+        }
+        const double error = Separation(back, p);
+        if (error <= kRoundTrip) {
+            faults.Note(true, "", 0, 0, 0, 0);
+            continue;
+        }
+        // A point that shares its image with another (a fold, a pole line's end) may come back as
+        // that other one.
+        const Vector2 again = map.Forward(back);
+        if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) {
+            faults.Note(true, "", 0, 0, 0, 0);
+            continue;
+        }
+        double undetermined = Undetermined(map, p);
+        for (const Spherical& own : ownPoles)
+            if (Separation(p, own) < 1e-6) undetermined = std::fmax(undetermined, UndeterminedToward(map, p, own));
+        faults.Note(error <= kRoundTrip + 4 * undetermined, kind, "(%.17g, %.17g) -> (%.17g, %.17g) -> (%.17g, %.17g)", p.latitude,
+                    p.longitude, v.x, v.y, back.latitude, back.longitude);
+    }
+    for (const Vector2& v : ExtremePlanePoints()) {
+        const Spherical s = map.Inverse(v);
+        if (std::isnan(s.latitude) && std::isnan(s.longitude)) {
+            faults.Note(true, "", 0, 0, 0, 0);
+            continue;
+        }
+        const Vector2 w = Spherical::IsValid(s) ? map.Forward(s) : Vector2::NaN();
+        const double miss = std::isfinite(w.x) && std::isfinite(w.y) ? std::hypot(w.x - v.x, w.y - v.y) : INFINITY;
+        const double allowed = 1e-9 * std::fmax(1.0, std::fmax(std::fabs(v.x), std::fabs(v.y))) + 4 * ImageSlack(map, s);
+        faults.Note(miss <= allowed, kPlane, "plane (%.17g, %.17g) -> (%.17g, %.17g) whose image is (%.17g, %.17g)", v.x, v.y, s.latitude,
+                    s.longitude, w.x, w.y);
+    }
+    return faults;
+}
+
+constexpr int kShards = 4;
+class EdgeSweep : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(EdgeSweep, EdgesComeBackAndExtremePlanePointsInvertToTheirOwnPreimageOrNone) {
+    const bool ellipsoid = std::get<0>(GetParam()) == 1;
+    const int shard = std::get<1>(GetParam());
+    const auto datum = std::make_shared<const Datum>(ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
+    const auto subjects = Subjects(datum, ellipsoid ? "WGS 84" : "sphere");
+    ASSERT_FALSE(subjects.empty());
+    int checks = 0, failing = 0, unmended = 0;
+    for (std::size_t i = static_cast<std::size_t>(shard); i < subjects.size(); i += kShards) {
+        const Faults faults = Sweep(*subjects[i].map, subjects[i].halfOpen, subjects[i].unmended);
+        checks += faults.checks;
+        unmended += faults.unmended;
+        if (faults.unmended) std::printf("%-70s %d faults of kinds not mended yet\n", subjects[i].name.c_str(), faults.unmended);
+        if (faults.count) ++failing;
+        EXPECT_EQ(faults.count, 0) << subjects[i].name << faults.text;
+    }
+    std::printf("%zu subjects, %d checks, %d subjects failing, %d faults of kinds not mended yet\n", subjects.size(), checks, failing, unmended);
+}
+
+INSTANTIATE_TEST_SUITE_P(Datums, EdgeSweep, ::testing::Combine(::testing::Values(0, 1), ::testing::Range(0, kShards)));
+
+// A map of `name` at `centre` (unset: the aspect's default) with `settings`.
+std::shared_ptr<IFullProjection> MapOf(const char* name, bool wgs84, const ProjectionCenter* centre = nullptr,
+                                       const AzimuthalTest::Settings& settings = {}) {
+    const ProjectionCenter at = centre ? *centre : AzimuthalTest::FactoryOf(name)->GetDefaultCenter();
+    return AzimuthalTest::Full(name, at, AzimuthalTest::Parameters(name, settings), wgs84 ? AzimuthalTest::WGS84() : AzimuthalTest::Sphere());
+}
+
+const ProjectionCenter kOblique(0.7, 0.4, 0.3);
+
+// Points on the map whose images once inverted to no point, or to a point too far: each comes
+// back within 1e-12 rad or what the rounding of its image leaves undetermined.
+TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
+    const double nextToPole = 89.99999999999999, pastSeam = 180.000000000001;
+    const ProjectionCenter southPole(-kHalfPi, 0, 0);
+    const struct {
+        const char* name;
+        bool wgs84;
+        const ProjectionCenter* centre;
+        double latitude, longitude;  // degrees
+    } rows[] = {
+        {"Adams hemisphere in a square", false, nullptr, nextToPole, 0},
+        {"Adams world in a square I", false, nullptr, nextToPole, 0},
+        {"Adams world in a square II", false, nullptr, nextToPole, 0},
+        {"conformal world in an ellipse", false, nullptr, nextToPole, 0},
+        {"oblated Lagrange", false, nullptr, nextToPole, 0},
+        {"van der Grinten II", false, nullptr, nextToPole, 0},
+        {"Gilbert two-world perspective", false, nullptr, nextToPole, 0},
+        {"Larriv\xC3\xA9" "e", false, nullptr, nextToPole, 0},
+        {"Natural Earth", false, nullptr, nextToPole, 0},
+        {"regular star", false, nullptr, nextToPole, 0},
+        {"Albers equal-area conic", false, nullptr, nextToPole, 0},
+        {"Albers equal-area conic", false, nullptr, 45.5, pastSeam},
+        {"Natural Earth", false, nullptr, 0, pastSeam},
+        {"American polyconic", false, nullptr, 0, pastSeam},
+        {"Eisenlohr", false, nullptr, 0, pastSeam},
+        {"Gott equal-area elliptical", false, nullptr, 0, pastSeam},
+        {"Gott-Mugnolo equal-area elliptical", false, nullptr, 0, pastSeam},
+        {"equidistant conic", false, nullptr, 0, pastSeam},
+        {"Lambert equal-area conic", false, nullptr, 0, pastSeam},
+        {"perspective conic", false, nullptr, 0, pastSeam},
+        {"Collignon", true, nullptr, 89, 180},
+        {"Craster parabolic", true, nullptr, 89, 180},
+        {"Eckert IV", true, nullptr, 89, 180},
+        {"Foucaut equal-area", true, nullptr, 89, 180},
+        {"Hufnagel VII", true, nullptr, 89, 180},
+        {"Natural Earth", true, nullptr, 89, 180},
+        {"Snyder minimum-error pointed-pole", true, nullptr, 89, 180},
+        {"Vessik 1995", true, nullptr, 89, 180},
+        {"hyperelliptical", true, nullptr, 89, 180},
+        {"small circle equal-area tetrahedron", false, nullptr, 90, 0},
+        {"orthographic", false, &southPole, -1e-9, -160},
+        {"bipolar oblique conic conformal", true, nullptr, 90, 0},
+        {"Denoyer semi-elliptical", false, nullptr, 89.99999, 0},
+        {"lateral equidistant", false, nullptr, 0, 179.9999999},
+        {"pseudorthographic", false, nullptr, -70.25, 180 - 1e-12},
+        {"pseudorthographic", false, nullptr, -70.25, -180 + 1e-12},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + (row.wgs84 ? " on WGS 84" : "") + " at " + std::to_string(row.latitude) + ", " +
+                     std::to_string(row.longitude));
+        const auto map = MapOf(row.name, row.wgs84, row.centre);
+        ASSERT_TRUE(map);
+        const Spherical p(row.latitude * kDegree, row.longitude * kDegree, 0);
+        const Vector2 v = map->Forward(p);
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        const Spherical back = map->Inverse(v);
+        if (!Spherical::IsValid(back)) {
+            ADD_FAILURE() << "no point for " << v.x << " " << v.y;
+            continue;
+        }
+        const Vector2 again = map->Forward(back);
+        if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip) continue;  // another point of the same image
+        EXPECT_LE(Separation(back, p), kRoundTrip + 4 * Undetermined(*map, p)) << back.latitude << " " << back.longitude;
+    }
+}
+
+// Plane points far off the map, or next to its centre by a subnormal, invert to no point or to
+// the point whose image they are.
+TEST(EdgeCases, ExtremePlanePointsInvertToTheirOwnPreimageOrNone) {
+    const ProjectionCenter polyconic = ProjectionCenter::FromDegrees(72.098, 92.754, 0), twenty = ProjectionCenter::FromDegrees(0, 20, 0);
+    const AzimuthalTest::Settings hammerOne = {{"Parallel curvature 0 << W \u2264 1.0", 1}};
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const struct {
+        const char* name;
+        const ProjectionCenter* centre;
+        AzimuthalTest::Settings settings;
+        Vector2 plane;
+    } rows[] = {
+        {"equidistant conic", nullptr, {}, {1e300, 0}},
+        {"Albers equal-area conic", nullptr, {}, {1e300, 0}},
+        {"stereographic", nullptr, {}, {1e300, 0}},
+        {"Lambert conformal conic", nullptr, {}, {1e300, 0}},
+        {"Herschel conformal conic", nullptr, {}, {1e300, 0}},
+        {"Airy", nullptr, {}, {1e300, 0}},
+        {"Breusing geometric", nullptr, {}, {1e300, 0}},
+        {"Lambert equal-area conic", nullptr, {}, {1e300, 0}},
+        {"perspective conic", nullptr, {}, {1e300, 0}},
+        {"two-point azimuthal", nullptr, {}, {1e300, 0}},
+        {"Littrow", nullptr, {}, {1e300, 0}},
+        {"American polyconic", &polyconic, {}, {0, -1e300}},
+        {"Al-B\u012Br\u016Bn\u012B", nullptr, {}, {tiny, 0}},
+        {"Apian globular I", nullptr, {}, {tiny, 0}},
+        {"Bacon globular", nullptr, {}, {tiny, 0}},
+        {"Ortelius oval", nullptr, {}, {tiny, 0}},
+        {"van der Grinten III", nullptr, {}, {tiny, 0}},
+        {"Littrow", nullptr, {}, {1e-300, 0}},
+        {"Breusing geometric", nullptr, {}, {1e6, 1}},
+        {"Hammer", &twenty, hammerOne, {2.0, -4.4e-16}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.plane.x) + ", " + std::to_string(row.plane.y));
+        const auto map = MapOf(row.name, false, row.centre, row.settings);
+        ASSERT_TRUE(map);
+        const Spherical s = map->Inverse(row.plane);
+        if (std::isnan(s.latitude) && std::isnan(s.longitude)) continue;
+        ASSERT_TRUE(Spherical::IsValid(s));
+        const Vector2 w = map->Forward(s);
+        const double miss = std::isfinite(w.x) && std::isfinite(w.y) ? std::hypot(w.x - row.plane.x, w.y - row.plane.y) : INFINITY;
+        EXPECT_LE(miss, 1e-9 * std::fmax(1.0, std::fmax(std::fabs(row.plane.x), std::fabs(row.plane.y))) + 4 * ImageSlack(*map, s))
+            << s.latitude << " " << s.longitude << " -> " << w.x << " " << w.y;
+    }
+}
+
+// Points the map says it maps have finite images.
+TEST(EdgeCases, DefinedPointsHaveImages) {
+    const struct {
+        const char* name;
+        double latitude, longitude;  // degrees
+    } rows[] = {
+        {"Gott equal-area elliptical", 0, 179.999999999999},
+        {"Gott equal-area elliptical", 0, -179.999999999999},
+        {"Gott-Mugnolo equal-area elliptical", 0, 179.999999999999},
+        {"Gott-Mugnolo equal-area elliptical", 0, -179.999999999999},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const ProjectionCenter* centre : {static_cast<const ProjectionCenter*>(nullptr), &kOblique}) {
+            const auto map = MapOf(row.name, false, centre);
+            const Spherical p(row.latitude * kDegree, row.longitude * kDegree, 0);
+            if (!map->IsForwardDefined(p)) continue;
+            const Vector2 v = map->Forward(p);
+            EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << (centre ? "oblique" : "default");
+        }
+    }
+}
+
+}  // namespace EdgeRoundTrips
