@@ -9,29 +9,9 @@ import subprocess
 import sys
 import tempfile
 
-
-def read_ppm(path):
-    data = path.read_bytes()
-    fields, at = [], 0
-    while len(fields) < 4:
-        while data[at:at + 1].isspace():
-            at += 1
-        if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at)
-            continue
-        end = at
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[at:end])
-        at = end
-    assert fields[0] == b"P6" and fields[3] == b"255", path
-    width, height = int(fields[1]), int(fields[2])
-    return width, height, data[at + 1:]
-
-
-def check(holds, what):
-    print(("[  OK  ] " if holds else "[ FAIL ] ") + what)
-    return 0 if holds else 1
+# The shared checks are read from beside this script; nothing is written into the checkout.
+sys.dont_write_bytecode = True
+from shellchecks import check, read_ppm  # noqa: E402
 
 
 def main(printed, expectations):
