@@ -50,30 +50,6 @@ Outcome Open(const Factory& factory, const Bytes& file) {
   return {reader != nullptr, stream.refusals().empty() ? kPlausible : stream.refusals().front().verdict};
 }
 
-// Rewrites a directory entry of a little-endian classic TIFF as one LONG value.
-Bytes PatchTiff(Bytes file, std::uint16_t tag, std::uint32_t value) {
-  auto le = [&](std::size_t at, int bytes) {
-    std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | file.at(at + i);
-    return v;
-  };
-  auto put = [&](std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) file.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  const std::uint32_t ifd = le(4, 4);
-  for (std::uint32_t i = 0; i < le(ifd, 2); ++i) {
-    const std::size_t entry = ifd + 2 + 12 * i;
-    if (le(entry, 2) == tag) {
-      put(entry + 2, TIFF_LONG, 2);
-      put(entry + 4, 1, 4);
-      put(entry + 8, value, 4);
-      return file;
-    }
-  }
-  ADD_FAILURE() << "no entry for tag " << tag;
-  return file;
-}
-
 // A grey 8-bit image of width x height zeros in one strip, compressed as libtiff does it.
 Bytes ZeroTiff(std::uint32_t width, std::uint32_t height, std::uint16_t compression) {
   return CraftTiff(
