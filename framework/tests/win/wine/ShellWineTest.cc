@@ -239,15 +239,16 @@ void TestMenusAndAccelerators() {
     const HACCEL table = LoadAcceleratorsW(gInstance, MAKEINTRESOURCEW(IDA_MAIN_ACCELERATORS));
     std::vector<ACCEL> keys(size_t(CopyAcceleratorTableW(table, nullptr, 0)));
     CopyAcceleratorTableW(table, keys.data(), int(keys.size()));
-    Check(keys.size() == 43, "accelerator table 127 holds 43 keys, got " + std::to_string(keys.size()));
+    Check(keys.size() == 44, "accelerator table 127 holds 44 keys, got " + std::to_string(keys.size()));
     auto command = [&](BYTE flags, WORD key) {
         for (const ACCEL& a : keys)
             if ((a.fVirt & ~FNOINVERT) == (flags | FVIRTKEY) && a.key == key) return int(a.cmd);
         return 0;
     };
     Check(command(FCONTROL, 'W') == 57602 && command(FCONTROL | FSHIFT, 'Z') == 57644 &&
-              command(FCONTROL, 221) == 40020 && command(FSHIFT, VK_F5) == 57650 && command(0, VK_BACK) == 40029,
-          "accelerators: Ctrl+W, Ctrl+Shift+Z, Ctrl+], Shift+F5, Backspace");
+              command(FCONTROL, 221) == 40020 && command(FSHIFT, VK_F5) == 57650 && command(0, VK_BACK) == 40029 &&
+              command(FCONTROL | FSHIFT, 'G') == 40159,
+          "accelerators: Ctrl+W, Ctrl+Shift+Z, Ctrl+], Shift+F5, Backspace, Ctrl+Shift+G");
 }
 
 void TestPNGResource() {
