@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 
 #include "TestImages.h"
 #include "TiffCraft.h"
@@ -14,13 +13,6 @@ using namespace LumRasterFormat;
 using namespace LumRasterFormatTest;
 
 namespace {
-
-using Factory = std::function<IImageReader*(IVirtualIO*)>;
-
-const Factory kTIFF = [](IVirtualIO* s) { return TIFFReaderFactory(s); };
-const Factory kJPEG = [](IVirtualIO* s) { return JPEGReaderFactory(s); };
-const Factory kPhotoshop = [](IVirtualIO* s) { return PhotoshopReaderFactory(s); };
-const Factory kRaw = [](IVirtualIO* s) { return LumRawReaderFactory(s); };
 
 // Opens and, when a reader comes back, reads up to maxRows rows; returns whether it opened and
 // counts the rows delivered.

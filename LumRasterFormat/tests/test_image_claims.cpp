@@ -7,7 +7,6 @@
 #include <sys/resource.h>
 
 #include <cstring>
-#include <functional>
 
 #include "LumRasterFormat/ImageClaim.h"
 #include "TestImages.h"
@@ -17,13 +16,6 @@ using namespace LumRasterFormat;
 using namespace LumRasterFormatTest;
 
 namespace {
-
-using Factory = std::function<IImageReader*(IVirtualIO*)>;
-
-const Factory kTIFF = [](IVirtualIO* s) { return TIFFReaderFactory(s); };
-const Factory kJPEG = [](IVirtualIO* s) { return JPEGReaderFactory(s); };
-const Factory kPhotoshop = [](IVirtualIO* s) { return PhotoshopReaderFactory(s); };
-const Factory kRaw = [](IVirtualIO* s) { return LumRawReaderFactory(s); };
 
 constexpr auto kPlausible = static_cast<std::int32_t>(ClaimVerdict::kPlausible);
 constexpr auto kBeyondStream = static_cast<std::int32_t>(ClaimVerdict::kBeyondStream);
@@ -46,7 +38,9 @@ Outcome Open(const Factory& factory, const Bytes& file) {
   Owned<IImageReader> reader(factory(&stream));
   EXPECT_LE(stream.refusals().size(), 1u);
   // A refusal and a reader never come together.
-  if (reader) EXPECT_TRUE(stream.refusals().empty());
+  if (reader) {
+    EXPECT_TRUE(stream.refusals().empty());
+  }
   return {reader != nullptr, stream.refusals().empty() ? kPlausible : stream.refusals().front().verdict};
 }
 

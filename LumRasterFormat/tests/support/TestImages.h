@@ -4,6 +4,7 @@
 // the library's interfaces, and ownership of library objects.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ template <class T>
 Owned<T> Own(T* object) {
   return Owned<T>(object);
 }
+
+// Each reader's factory, as the tests that feed every reader the same bytes walk them.
+using Factory = std::function<LumRasterFormat::IImageReader*(LumRasterFormat::IVirtualIO*)>;
+inline const Factory kTIFF = [](LumRasterFormat::IVirtualIO* s) { return LumRasterFormat::TIFFReaderFactory(s); };
+inline const Factory kJPEG = [](LumRasterFormat::IVirtualIO* s) { return LumRasterFormat::JPEGReaderFactory(s); };
+inline const Factory kPhotoshop = [](LumRasterFormat::IVirtualIO* s) { return LumRasterFormat::PhotoshopReaderFactory(s); };
+inline const Factory kRaw = [](LumRasterFormat::IVirtualIO* s) { return LumRasterFormat::LumRawReaderFactory(s); };
 
 inline std::string FixturePath(const std::string& name) {
   return std::string(LUM_RASTER_FIXTURES) + "/" + name;
