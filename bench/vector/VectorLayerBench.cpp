@@ -17,7 +17,8 @@
 //
 // Items are source vertices; ours over PROJ's items_per_second is the ratio. Each drawing row
 // reports its display list's size and hash: a change meant to leave the drawing alone keeps both.
-// The coastline's drawing rows also report cpu_ms, every thread's processor time per drawing.
+// The coastline's drawing rows also report cpu_ms, every thread's processor time per drawing, with
+// sys_ms, the kernel's share of it, and page_faults, the fresh pages touched per drawing.
 // Its "Lumora one thread" rows run the drawing row again in a child of this program on a pool of
 // one worker (NUMBER_OF_PROCESSORS=1 fixes the process-wide pool when it is made) and print its
 // processor time per source vertex (cpu_ns_per_vertex) beside PROJ's on this thread over the same
@@ -244,6 +245,8 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
     const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
     std::shared_ptr<AnchoredDisplayList> layer;
     const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         VectorLayer::Warnings warnings;
         layer = VectorLayer::DrawVectorLayer(warnings, map);
@@ -253,6 +256,15 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
     // machine stretches less than the wall time.
     state.counters["cpu_ms"] =
         benchmark::Counter(1e3 * (BenchTiming::ProcessorSeconds(RUSAGE_SELF) - start), benchmark::Counter::kAvgIterations);
+    // The kernel's share of it and the fresh pages touched per drawing: memory given back to the
+    // system between drawings and taken again costs a page fault a page.
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    state.counters["sys_ms"] =
+        benchmark::Counter(1e3 * (seconds(after.ru_stime) - seconds(before.ru_stime)), benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
     ReportList(state, *layer->GetDisplayList());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CoastlineVertices().size()));
 }
