@@ -23,7 +23,8 @@
 // one worker (NUMBER_OF_PROCESSORS=1 fixes the process-wide pool when it is made) and print its
 // processor time per source vertex (cpu_ns_per_vertex) beside PROJ's on this thread over the same
 // vertices (proj_cpu_ns_per_vertex), and PROJ's over ours (proj_over_ours: 1 or more where the
-// whole layer costs no more per vertex than PROJ's projection alone).
+// whole layer costs no more per vertex than PROJ's projection alone), with the kernel's share of
+// ours (sys_ns_per_vertex) and its fresh pages per drawing (page_faults).
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -330,7 +331,7 @@ void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
     const std::string command = "LUM_BENCH_VECTOR_CHILD=1 NUMBER_OF_PROCESSORS=1 /proc/" + std::to_string(::getpid()) +
                                 "/exe '--benchmark_filter=^VectorLayer/coastline 50m/" + c->label +
                                 "/Lumora/' --benchmark_format=json --benchmark_out=" + out + " >/dev/null 2>&1";
-    double cpuMilliseconds = 0;
+    double cpuMilliseconds = 0, sysMilliseconds = 0, pageFaults = 0;
     for (auto _ : state) {
         std::filesystem::remove(out);
         const int status = std::system(command.c_str());
@@ -342,6 +343,13 @@ void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
             break;
         }
         cpuMilliseconds = std::atof(text.c_str() + at + 10);
+        // The kernel's share and the fresh pages, as the child's row counted them.
+        const auto counter = [&text](const std::string& name) {
+            const std::size_t found = text.find("\"" + name + "\": ");
+            return found == std::string::npos ? std::nan("") : std::atof(text.c_str() + found + name.size() + 4);
+        };
+        sysMilliseconds = counter("sys_ms");
+        pageFaults = counter("page_faults");
         state.SetIterationTime(cpuMilliseconds / 1e3);
     }
     std::filesystem::remove(out);
@@ -350,6 +358,8 @@ void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
     state.counters["cpu_ns_per_vertex"] = ours;
     state.counters["proj_cpu_ns_per_vertex"] = proj;
     state.counters["proj_over_ours"] = proj / ours;
+    state.counters["sys_ns_per_vertex"] = 1e6 * sysMilliseconds / static_cast<double>(CoastlineVertices().size());
+    state.counters["page_faults"] = pageFaults;
 }
 
 const bool kCoastlineRows = [] {
