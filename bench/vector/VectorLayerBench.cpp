@@ -17,12 +17,14 @@
 //
 // Items are source vertices; ours over PROJ's items_per_second is the ratio. Each drawing row
 // reports its display list's size and hash: a change meant to leave the drawing alone keeps both.
-// The coastline's drawing rows also report cpu_ms, every thread's processor time per drawing.
+// The coastline's drawing rows also report cpu_ms, every thread's processor time per drawing, with
+// sys_ms, the kernel's share of it, and page_faults, the fresh pages touched per drawing.
 // Its "Lumora one thread" rows run the drawing row again in a child of this program on a pool of
 // one worker (NUMBER_OF_PROCESSORS=1 fixes the process-wide pool when it is made) and print its
 // processor time per source vertex (cpu_ns_per_vertex) beside PROJ's on this thread over the same
 // vertices (proj_cpu_ns_per_vertex), and PROJ's over ours (proj_over_ours: 1 or more where the
-// whole layer costs no more per vertex than PROJ's projection alone).
+// whole layer costs no more per vertex than PROJ's projection alone), with the kernel's share of
+// ours (sys_ns_per_vertex) and its fresh pages per drawing (page_faults).
 
 #include "catalogue/aspects/AspectList.h"
 #include "catalogue/factories/IProjectionFactory.h"
@@ -244,6 +246,8 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
     const MapPageItemChurnDescriptor::Class& map = CoastlineDescriptor(*c);
     std::shared_ptr<AnchoredDisplayList> layer;
     const double start = BenchTiming::ProcessorSeconds(RUSAGE_SELF);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
     for (auto _ : state) {
         VectorLayer::Warnings warnings;
         layer = VectorLayer::DrawVectorLayer(warnings, map);
@@ -253,6 +257,15 @@ void CoastlineLayer(benchmark::State& state, const CoastlineMap* c) {
     // machine stretches less than the wall time.
     state.counters["cpu_ms"] =
         benchmark::Counter(1e3 * (BenchTiming::ProcessorSeconds(RUSAGE_SELF) - start), benchmark::Counter::kAvgIterations);
+    // The kernel's share of it and the fresh pages touched per drawing: memory given back to the
+    // system between drawings and taken again costs a page fault a page.
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec); };
+    state.counters["sys_ms"] =
+        benchmark::Counter(1e3 * (seconds(after.ru_stime) - seconds(before.ru_stime)), benchmark::Counter::kAvgIterations);
+    state.counters["page_faults"] =
+        benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
     ReportList(state, *layer->GetDisplayList());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * CoastlineVertices().size()));
 }
@@ -318,7 +331,7 @@ void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
     const std::string command = "LUM_BENCH_VECTOR_CHILD=1 NUMBER_OF_PROCESSORS=1 /proc/" + std::to_string(::getpid()) +
                                 "/exe '--benchmark_filter=^VectorLayer/coastline 50m/" + c->label +
                                 "/Lumora/' --benchmark_format=json --benchmark_out=" + out + " >/dev/null 2>&1";
-    double cpuMilliseconds = 0;
+    double cpuMilliseconds = 0, sysMilliseconds = 0, pageFaults = 0;
     for (auto _ : state) {
         std::filesystem::remove(out);
         const int status = std::system(command.c_str());
@@ -330,6 +343,13 @@ void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
             break;
         }
         cpuMilliseconds = std::atof(text.c_str() + at + 10);
+        // The kernel's share and the fresh pages, as the child's row counted them.
+        const auto counter = [&text](const std::string& name) {
+            const std::size_t found = text.find("\"" + name + "\": ");
+            return found == std::string::npos ? std::nan("") : std::atof(text.c_str() + found + name.size() + 4);
+        };
+        sysMilliseconds = counter("sys_ms");
+        pageFaults = counter("page_faults");
         state.SetIterationTime(cpuMilliseconds / 1e3);
     }
     std::filesystem::remove(out);
@@ -338,6 +358,8 @@ void CoastlineLayerOneThread(benchmark::State& state, const CoastlineMap* c) {
     state.counters["cpu_ns_per_vertex"] = ours;
     state.counters["proj_cpu_ns_per_vertex"] = proj;
     state.counters["proj_over_ours"] = proj / ours;
+    state.counters["sys_ns_per_vertex"] = 1e6 * sysMilliseconds / static_cast<double>(CoastlineVertices().size());
+    state.counters["page_faults"] = pageFaults;
 }
 
 const bool kCoastlineRows = [] {

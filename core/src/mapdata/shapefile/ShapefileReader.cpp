@@ -143,10 +143,11 @@ inline void SetPoint(PackedSpherical& element, PackedSpherical point) noexcept {
 
 namespace {
 
-// Records of at least this many points are decoded at once on the worker pool, in stretches of
-// kDecodeStretch points; beyond kMostDecodedPoints (64 MB of the file) they are read part by part.
+// Records of at least this many points are decoded at once on the worker pool, a chunk of the
+// file at a time in stretches of kDecodeStretch points (a chunk makes several); beyond
+// kMostDecodedPoints (64 MB of the file) they are read part by part.
 constexpr std::uint64_t kParallelPoints = 16384;
-constexpr std::uint64_t kDecodeStretch = 8192;
+constexpr std::uint64_t kDecodeStretch = 2048;
 constexpr std::uint64_t kMostDecodedPoints = std::uint64_t{1} << 22;
 
 // Decodes `count` points of the file's bytes into `out`; the index of the first that does not
@@ -263,8 +264,17 @@ bool NextSegmentSFPolyline::StartRecord(int& result) {
     fDecoded.clear();
     if (pointCount >= kParallelPoints && pointCount <= kMostDecodedPoints) {
         fDecoded.resize(pointCount);
-        fFirstInvalid = DecodePoints(fFile->Take(static_cast<std::size_t>(pointCount * kPointBytes)), pointCount, fMapping,
-                                     fDecoded.data());
+        // A chunk of the file at a time: the reader's buffer stays one chunk, not the record's
+        // size, which a reader made per drawing would otherwise take fresh from the system each
+        // time.
+        constexpr std::uint64_t kPointsPerChunk = FileReader::kChunk / kPointBytes;
+        fFirstInvalid = pointCount;
+        for (std::uint64_t from = 0; from < pointCount; from += kPointsPerChunk) {
+            const std::uint64_t n = std::min(kPointsPerChunk, pointCount - from);
+            const std::uint64_t invalid = DecodePoints(fFile->Take(static_cast<std::size_t>(n * kPointBytes)), n, fMapping,
+                                                       fDecoded.data() + from);
+            if (invalid < n && fFirstInvalid == pointCount) fFirstInvalid = from + invalid;
+        }
     }
     return true;
 }
@@ -297,8 +307,14 @@ int NextSegmentSFPolyline::NextPart(std::vector<Element>& points, int& count, Pa
     const bool hasPart = fPartIndex + 1 < fParts.size();
     const std::uint64_t n = hasPart ? fParts[fPartIndex + 1] - fParts[fPartIndex] : 0;
     // Room for the part at once, growing geometrically: a caller appending every part to one
-    // vector must not reallocate it per part.
-    if (points.capacity() - first < n) points.reserve(std::max<std::size_t>(first + n, 2 * points.capacity()));
+    // vector must not reallocate it per part. NextPoints's callers append every part, so there
+    // room is made for the record's remaining points at once (the file holds them, as was
+    // checked), not copied over as it doubles.
+    if (points.capacity() - first < n) {
+        std::size_t room = first + n;
+        if constexpr (std::is_same_v<Element, PackedSpherical>) room = first + (fParts.back() - fParts[fPartIndex]);
+        points.reserve(std::max<std::size_t>(room, 2 * points.capacity()));
+    }
     if (fDecoded.empty()) {
         AppendPoints(points, n);
     } else {

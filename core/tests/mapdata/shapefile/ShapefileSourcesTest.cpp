@@ -238,6 +238,10 @@ TEST(ShapefileSources, ARecordOfManyPointsReadsAsPartByPart) {
     const Case cases[] = {
         {"three parts", {0, 7000, 20000}, 0, {7000, 13000, 10000, 5}, -1},
         {"a point past the pole in the third part", {0, 7000, 20000}, 25000, {7000, 13000}, Shapefile::Error::kPointOutOfRange},
+        // The record is decoded a file chunk (16,384 points) at a time: the first point of the
+        // second chunk counts from the record's start, not the chunk's.
+        {"past the pole first in the second chunk", {0, 7000, 20000}, 16384, {7000}, Shapefile::Error::kPointOutOfRange},
+        {"past the pole last in the first chunk", {0, 7000, 20000}, 16383, {7000}, Shapefile::Error::kPointOutOfRange},
         {"past the pole in the first part's first point", {0, 7000, 20000}, 0 + kPoints, {}, Shapefile::Error::kPointOutOfRange},
         {"a first part that starts late", {100, 7000, 20000}, 0, {6900, 13000, 10000, 5}, -1},
         // Reading part by part never reaches the last 100 points, so neither does their error.

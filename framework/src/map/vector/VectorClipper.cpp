@@ -100,12 +100,17 @@ void Clipper::Forward(std::span<const PackedSpherical> points, std::span<Vector2
         for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = Forward(PackedSpherical::Unpack(points[i]));
         return;
     }
+    // Every point's plane position first, then each one's pixel and on-map test in a loop of its
+    // own: the test reads the range map's cells, which a coastline crossing a large map mostly
+    // finds outside the processor's caches; apart from the projections between them, the reads
+    // of many points are under way at once instead of one after another.
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Spherical point = PackedSpherical::Unpack(points[i]);
         // Unpacking gives finite angles and height 0 but for the code words, whose NaN angles
         // PlanePoint turns away.
-        pixels[i] = MapPixel(std::isnan(point.latitude) ? PlanePoint(point) : fClass->Forward(point));
+        pixels[i] = std::isnan(point.latitude) ? PlanePoint(point) : fClass->Forward(point);
     }
+    for (Vector2& pixel : pixels.first(points.size())) pixel = MapPixel(pixel);
 }
 
 Spherical Clipper::Inverse(const Vector2& pixel) const { return fProjection.Inverse(pixel * fInverseMatrix); }

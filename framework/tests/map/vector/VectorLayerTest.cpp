@@ -13,10 +13,12 @@
 #include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
 #include "graphics/displaylist/AnchoredDisplayList.h"
+#include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/GraphicsPortRecorder.h"
 #include "graphics/linestyles/LineStyles.h"
 #include "map/layers/LayerCoordinates.h"
 #include "mapdata/reader/VectorDatabaseReader.h"
+#include "numerics/hash/Hash.h"
 #include "reprojection/rangemap/IRangeMap.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/formatting/Formatting.h"
@@ -477,6 +479,32 @@ TEST(VectorLayer, FittedCurvesFollowTheGeneralisationLevelWhenNotThinning) {
     const int fine = curvesAt(0.25), coarse = curvesAt(4);
     EXPECT_GT(coarse, 100);
     EXPECT_LT(coarse * 2, fine);
+}
+
+// The coastline's display lists, byte for byte, on the maps whose drawing is timed against PROJ:
+// work on the layer's speed must leave every byte as it is. A change meant to move the drawing
+// (a different subdivision, thinning or projection) takes the new sizes and hashes this prints.
+TEST(VectorLayer, TheCoastlinesDisplayListsKeepTheirBytes) {
+    struct Case {
+        const char* projection;
+        std::size_t bytes;
+        std::uint32_t hash;
+    };
+    const Case cases[] = {
+        {"Mollweide", 8008, 817902332u},
+        {"Robinson", 8972, 749382088u},
+        {"Mercator", 15956, 3427924497u},
+    };
+    for (const Case& c : cases) {
+        const Descriptor map = LayerMap(c.projection, {VectorDatabase(DataPath("coast.shp"))}, kDouglasPeucker);
+        VectorLayer::Warnings warnings;
+        const auto layer = VectorLayer::DrawVectorLayer(warnings, map);
+        DisplayList::ReadStream read(*layer->GetDisplayList());
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(read.get()->BytesAvailable()));
+        read.get()->ReadBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(bytes.size(), c.bytes) << c.projection;
+        EXPECT_EQ(Hash::Lookup3(bytes.data(), bytes.size()), c.hash) << c.projection;
+    }
 }
 
 TEST(VectorLayer, ACancelledLayerStopsBeforeReading) {
