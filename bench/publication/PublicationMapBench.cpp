@@ -51,6 +51,10 @@
 // speed_vs_gmt, ours_cpu_s, gmt_cpu_s, cpu_vs_gmt (gmt_cpu_s / ours_cpu_s: above 1 ours uses less
 // processor time), the largest resident set of each (ours_rss_MB, gmt_rss_MB) and both TIFF
 // sizes (tif_w, tif_h, gmt_tif_w, gmt_tif_h). The coastline is the GSHHG one of the other row.
+// With LUM_BENCH_BASELINE_TESTMENU naming another build's lumora-testmenu (say, of the main
+// branch), each round runs it first from the same preferences: before_s, before_cpu_s,
+// before_rss_MB, speed_vs_before (before_s / ours_s) and tif_same_as_before (1 when both TIFFs
+// hold the same bytes) measure a change in the same run.
 
 #include "controller/documents/DocumentController.h"
 #include "controller/documents/DocumentFileHandler.h"
@@ -87,6 +91,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -407,6 +413,14 @@ bool RunGMTAt(const char* name, double inches, int dpi, Cost& cost, std::uint32_
     return RunMeasured(script, cost) && fs::exists(place / "map.pdf") && TIFFSize(place / "map.tif", width, height);
 }
 
+// Whether two files hold the same bytes.
+bool SameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
+    if (!first || !second) return false;
+    return std::equal(std::istreambuf_iterator<char>(first), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(second), std::istreambuf_iterator<char>());
+}
+
 // The map as a user makes it from the command line: the preferences set once in a home of the
 // round's own (new maps at `dpi` showing the earth image and the coastline, with the graticule),
 // then one run of the program's command-line form placing the map by script and exporting the
@@ -419,6 +433,7 @@ void CommandLineMap(benchmark::State& state) {
     }
     const int dpi = static_cast<int>(state.range(0));
     const std::string tag = "cli-" + std::to_string(dpi);
+    const char* baseline = std::getenv("LUM_BENCH_BASELINE_TESTMENU");
     for (auto _ : state) {
         const fs::path place = Fresh(tag.c_str());
         const fs::path home = place / "home";
@@ -433,14 +448,32 @@ void CommandLineMap(benchmark::State& state) {
             state.SkipWithError("the preferences could not be saved");
             return;
         }
-        const std::string command = environment + Quoted(LUM_TESTMENU) + " --script " +
-                                    Quoted(LUM_PUBLICATION_FOLDER "/publication-map.lua") + " --export " +
-                                    Quoted((place / "map.pdf").string()) + " --export " +
-                                    Quoted((place / "map.tif").string());
+        const auto commandOf = [&](const std::string& program, const fs::path& folder) {
+            return environment + Quoted(program) + " --script " + Quoted(LUM_PUBLICATION_FOLDER "/publication-map.lua") +
+                   " --export " + Quoted((folder / "map.pdf").string()) + " --export " + Quoted((folder / "map.tif").string());
+        };
+        // Another build's program first, from the same preferences, into a folder of its own.
+        Cost before;
+        const fs::path beforePlace = place / "before";
+        if (baseline != nullptr) {
+            fs::create_directories(beforePlace);
+            if (!RunMeasured(commandOf(baseline, beforePlace), before) || !fs::exists(beforePlace / "map.tif")) {
+                state.SkipWithError(("the baseline failed: " + commandOf(baseline, beforePlace)).c_str());
+                return;
+            }
+        }
+        const std::string command = commandOf(LUM_TESTMENU, place);
         std::uint32_t width = 0, height = 0, gmtWidth = 0, gmtHeight = 0;
         if (!RunMeasured(command, ours) || !fs::exists(place / "map.pdf") || !TIFFSize(place / "map.tif", width, height)) {
             state.SkipWithError(("the command line failed: " + command).c_str());
             return;
+        }
+        if (baseline != nullptr) {
+            state.counters["before_s"] = before.seconds;
+            state.counters["before_cpu_s"] = before.processor;
+            state.counters["before_rss_MB"] = before.maxResidentMB;
+            state.counters["speed_vs_before"] = before.seconds / ours.seconds;
+            state.counters["tif_same_as_before"] = SameBytes(beforePlace / "map.tif", place / "map.tif") ? 1 : 0;
         }
         if (!RunGMTAt((tag + "-gmt").c_str(), double(width) / dpi, dpi, gmt, gmtWidth, gmtHeight)) {
             state.SkipWithError("GMT failed");

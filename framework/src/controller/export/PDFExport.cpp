@@ -11,7 +11,6 @@
 #include "runtime/appinfo/AppInfo.h"
 #include "runtime/formatting/Formatting.h"
 #include "runtime/persist/Progress.h"
-#include "runtime/threads/IndexedTasks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,29 +97,50 @@ void SplitPremultiplied(const std::uint8_t* pixels, std::size_t count, std::uint
 
 }  // namespace
 
+namespace {
+
+// Bytes [begin, end) of the image's picture stream (`colour`: 3 bytes a pixel, SplitPremultiplied)
+// or mask stream (1 byte a pixel, its alpha), from the rows that hold them, read in one transfer.
+void ImageStreamBytes(const std::shared_ptr<ITiledImage>& image, bool colour, std::size_t begin, std::size_t end,
+                      std::uint8_t* out) {
+    const std::size_t stride = colour ? 3 : 1, w = image->Width();
+    const std::size_t firstPixel = begin / stride, endPixel = (end + stride - 1) / stride;
+    const std::size_t firstRow = firstPixel / w, endRow = (endPixel - 1) / w + 1;
+    const auto read = std::make_unique_for_overwrite<std::uint8_t[]>((endRow - firstRow) * w * 4);
+    TiledImageUtils::TransferRectSetB(image, 0, static_cast<std::uint32_t>(firstRow), static_cast<std::uint32_t>(w),
+                                      static_cast<std::uint32_t>(endRow - firstRow), read.get(),
+                                      static_cast<std::int32_t>(w * 4));
+    const std::uint8_t* const pixels = read.get() + (firstPixel - firstRow * w) * 4;
+    const std::size_t count = endPixel - firstPixel;
+    if (!colour) {
+        for (std::size_t i = 0; i < count; ++i) out[i] = pixels[4 * i + 3];
+        return;
+    }
+    const auto colours = std::make_unique_for_overwrite<std::uint8_t[]>(count * 3);
+    const auto alphas = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    SplitPremultiplied(pixels, count, colours.get(), alphas.get());
+    std::memcpy(out, colours.get() + (begin - firstPixel * 3), end - begin);
+}
+
+}  // namespace
+
 void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect,
                                     const GraphicsMatrix& pageTransform) {
     const std::uint32_t w = image->Width(), h = image->Height();
     if (w == 0 || h == 0) return;
-    // Every byte of the two buffers is written below before it is read: none is cleared first
-    // (a page-sized image's colour and mask are hundreds of megabytes).
+    // The picture and the mask, each compressed in pieces on the workers, each piece made from
+    // the rows under it as it is compressed: no page-sized picture or mask is ever held (at print
+    // resolution they were hundreds of megabytes, written once and read once).
     const std::size_t pixels = std::size_t(w) * h;
-    const auto colour = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 3);
-    const auto alpha = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
-    // Bands of rows on the workers, each read in one transfer (a tile row's height: each tile is
-    // locked once a band rather than once a row) into a buffer of its own.
-    constexpr std::uint32_t kBandRows = 32;
-    RunIndexedTasks((h + kBandRows - 1) / kBandRows, [&](std::size_t band) {
-        const auto first = static_cast<std::uint32_t>(band * kBandRows);
-        const std::uint32_t rows = std::min(h - first, kBandRows);
-        const auto pixelsRead = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(w) * 4 * rows);
-        TiledImageUtils::TransferRectSetB(image, 0, first, w, rows, pixelsRead.get(), static_cast<std::int32_t>(w * 4));
-        SplitPremultiplied(pixelsRead.get(), std::size_t(w) * rows, colour.get() + std::size_t(first) * w * 3,
-                           alpha.get() + std::size_t(first) * w);
-    });
-    // The picture and the mask, each compressed in pieces on the workers.
-    const std::vector<char> streams[2] = {PDFDeflate::Deflated(colour.get(), pixels * 3), PDFDeflate::Deflated(alpha.get(), pixels)};
+    const std::vector<char> streams[2] = {
+        PDFDeflate::Deflated(pixels * 3,
+                             [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
+                                 ImageStreamBytes(image, true, begin, end, out);
+                             }),
+        PDFDeflate::Deflated(pixels, [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
+            ImageStreamBytes(image, false, begin, end, out);
+        })};
     const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
     PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
     PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());

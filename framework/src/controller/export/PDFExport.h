@@ -66,9 +66,9 @@ void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<P
                           const Rect2& rect, const GraphicsMatrix& pageTransform);
 
 // Places the image so that it fills `rect`: colour un-premultiplied (fully transparent pixels
-// white), alpha as the soft mask. The rows are read in bands on the worker pool and the two
-// streams compressed there by PDFDeflate::Deflated; cancel_exception when the calling thread is cancelled
-// meanwhile.
+// white), alpha as the soft mask. The two streams are compressed on the worker pool by
+// PDFDeflate::Deflated, each piece from the rows it needs, read as it is compressed;
+// cancel_exception when the calling thread is cancelled meanwhile.
 void DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect, const GraphicsMatrix& pageTransform);
 

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -73,29 +74,22 @@ std::vector<char> DeflatedWhole(const std::uint8_t* data, std::size_t size) {
     return std::vector<char>(out.begin(), out.end());
 }
 
-}  // namespace
+// One piece of a pieced stream as raw deflate: `window` bytes before `piece` (its preset
+// dictionary, so that it may refer back as the whole stream would) and `length` bytes, ending
+// with a sync flush (a byte boundary) or, for the last piece, the final block.
+void DeflatePiece(const std::uint8_t* piece, std::size_t length, std::size_t window, bool last, DeflatedBytes& out) {
+    Deflater deflater(-MAX_WBITS);
+    if (window != 0 && deflateSetDictionary(&deflater.z, piece - window, static_cast<uInt>(window)) != Z_OK)
+        throw std::bad_alloc();
+    out.resize(deflateBound(&deflater.z, static_cast<uLong>(length)) + 16);
+    DeflateInto(deflater.z, piece, length, last ? Z_FINISH : Z_SYNC_FLUSH, out, 0);
+}
 
-std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes) {
-    if (pieceBytes == 0 || pieceBytes > (std::size_t{1} << 30)) throw std::invalid_argument("Deflated: piece size out of range");
-    const std::size_t pieces = (size + pieceBytes - 1) / pieceBytes;
-    if (pieces <= 1) return DeflatedWhole(data, size);
-    // Raw deflate pieces, each primed with the window of input before it so that it may refer
-    // back as the whole stream would; every piece but the last ends on a byte boundary (a sync
-    // flush) and the last carries the final block, so that they join into one deflate stream.
-    std::vector<DeflatedBytes> parts(pieces);
-    std::vector<uLong> sums(pieces);
-    RunIndexedTasks(pieces, [&](std::size_t i) {
-        const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
-        Deflater deflater(-MAX_WBITS);
-        const std::size_t window = std::min<std::size_t>(begin, std::size_t{1} << MAX_WBITS);
-        if (window != 0 && deflateSetDictionary(&deflater.z, data + begin - window, static_cast<uInt>(window)) != Z_OK)
-            throw std::bad_alloc();
-        parts[i].resize(deflateBound(&deflater.z, static_cast<uLong>(length)) + 16);
-        DeflateInto(deflater.z, data + begin, length, i + 1 == pieces ? Z_FINISH : Z_SYNC_FLUSH, parts[i], 0);
-        sums[i] = adler32(1, data + begin, static_cast<uInt>(length));
-    });
-    // The zlib wrapper: a 32 KiB window and the default level's header, then the pieces, then
-    // the Adler-32 of the whole input, most significant byte first.
+// The zlib wrapper around the pieces: a 32 KiB window and the default level's header, then the
+// pieces, then the Adler-32 of the whole input (combined from the pieces' sums), most
+// significant byte first.
+std::vector<char> Joined(const std::vector<DeflatedBytes>& parts, const std::vector<uLong>& sums, std::size_t size,
+                         std::size_t pieceBytes) {
     std::size_t total = 2 + 4;
     for (const DeflatedBytes& part : parts) total += part.size();
     std::vector<char> out;
@@ -103,10 +97,58 @@ std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t siz
     out.push_back(char(0x78));
     out.push_back(char(0x9C));
     uLong sum = sums[0];
-    for (std::size_t i = 0; i < pieces; ++i) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
         out.insert(out.end(), parts[i].begin(), parts[i].end());
         if (i != 0) sum = adler32_combine(sum, sums[i], static_cast<z_off_t>(std::min(size - i * pieceBytes, pieceBytes)));
     }
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((sum >> shift) & 0xFF));
     return out;
+}
+
+void CheckPieceBytes(std::size_t pieceBytes) {
+    if (pieceBytes == 0 || pieceBytes > (std::size_t{1} << 30)) throw std::invalid_argument("Deflated: piece size out of range");
+}
+
+constexpr std::size_t kWindowBytes = std::size_t{1} << MAX_WBITS;
+
+}  // namespace
+
+std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes) {
+    CheckPieceBytes(pieceBytes);
+    const std::size_t pieces = (size + pieceBytes - 1) / pieceBytes;
+    if (pieces <= 1) return DeflatedWhole(data, size);
+    // Raw deflate pieces, each primed with the window of input before it; every piece but the
+    // last ends on a byte boundary and the last carries the final block, so that they join into
+    // one deflate stream.
+    std::vector<DeflatedBytes> parts(pieces);
+    std::vector<uLong> sums(pieces);
+    RunIndexedTasks(pieces, [&](std::size_t i) {
+        const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
+        DeflatePiece(data + begin, length, std::min(begin, kWindowBytes), i + 1 == pieces, parts[i]);
+        sums[i] = adler32(1, data + begin, static_cast<uInt>(length));
+    });
+    return Joined(parts, sums, size, pieceBytes);
+}
+
+std::vector<char> PDFDeflate::Deflated(std::size_t size, const Source& source, std::size_t pieceBytes) {
+    CheckPieceBytes(pieceBytes);
+    const std::size_t pieces = (size + pieceBytes - 1) / pieceBytes;
+    if (pieces <= 1) {
+        const auto whole = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(size, 1));
+        if (size != 0) source(0, size, whole.get());
+        return DeflatedWhole(whole.get(), size);
+    }
+    // As above, each piece made with its window into a buffer of the task's own just before it
+    // is compressed.
+    std::vector<DeflatedBytes> parts(pieces);
+    std::vector<uLong> sums(pieces);
+    RunIndexedTasks(pieces, [&](std::size_t i) {
+        const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
+        const std::size_t window = std::min(begin, kWindowBytes);
+        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(window + length);
+        source(begin - window, begin + length, bytes.get());
+        DeflatePiece(bytes.get() + window, length, window, i + 1 == pieces, parts[i]);
+        sums[i] = adler32(1, bytes.get() + window, static_cast<uInt>(length));
+    });
+    return Joined(parts, sums, size, pieceBytes);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace PDFDeflate {
@@ -15,5 +16,14 @@ namespace PDFDeflate {
 // marker of 4 or 5 bytes a piece). std::invalid_argument for a piece size out of range.
 inline constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 std::vector<char> Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes = kPieceBytes);
+
+// Writes bytes [begin, end) of a stream into `out` (end - begin bytes). Called on the workers,
+// several at once, for overlapping ranges.
+using Source = std::function<void(std::size_t begin, std::size_t end, std::uint8_t* out)>;
+// The same stream, byte for byte, of `size` bytes that `source` makes a piece at a time: no more
+// than a piece and the 32 KiB before it is held at once per worker, so a page-sized stream is
+// never whole in memory (up to one piece it is, as the single zlib stream needs it). The
+// source's exceptions pass, as do cancel_exception and std::invalid_argument as above.
+std::vector<char> Deflated(std::size_t size, const Source& source, std::size_t pieceBytes = kPieceBytes);
 
 }  // namespace PDFDeflate

@@ -183,19 +183,19 @@ TEST_F(PDFExportEveryByteTest, EveryByteOfAPictureInTwoCompressedPiecesComesFrom
     ExpectEveryByteFromTheImage(700, 520);
 }
 
-// The image and its mask are compressed by the export rather than by the PDF library's filter;
-// streams of one piece each, as here, must make the file the filter makes. The reference document places the
-// same pixels through the library's own filter; both are written the same way otherwise. The
-// image is many row bands high, and part noise, part flat, part transparent.
-TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
-    constexpr std::uint32_t kWidth = 517, kHeight = 203;
+// An image of `width` x `height` premultiplied pixels, part noise, part flat, part transparent
+// across, with its pixels.
+struct MixedImage {
+    std::shared_ptr<ITiledImage> image;
+    std::vector<std::uint8_t> pixels;
+};
+MixedImage MakeMixedImage(std::uint32_t width, std::uint32_t height) {
     static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
-    std::shared_ptr<ITiledImage> image = factory(1, 4, kWidth, kHeight);
-    std::vector<std::uint8_t> pixels(std::size_t(kWidth) * kHeight * 4);
+    MixedImage made{factory(1, 4, width, height), std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
     std::uint32_t state = 12345;
-    for (std::uint32_t y = 0; y < kHeight; ++y)
-        for (std::uint32_t x = 0; x < kWidth; ++x) {
-            std::uint8_t* p = &pixels[(std::size_t(y) * kWidth + x) * 4];
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint8_t* p = &made.pixels[(std::size_t(y) * width + x) * 4];
             state = state * 1664525u + 1013904223u;
             const auto alpha = x < 200 ? static_cast<std::uint8_t>(state >> 24) : x < 400 ? std::uint8_t{255} : std::uint8_t{0};
             for (int c = 0; c < 3; ++c)
@@ -203,33 +203,53 @@ TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
                                : x < 400 ? static_cast<std::uint8_t>(40 * c + y / 20) : std::uint8_t{0};
             p[3] = alpha;
         }
-    TiledImageUtils::CopyTile(image, 0, 0, kWidth, kHeight, pixels.data(), std::int32_t(kWidth * 4));
+    TiledImageUtils::CopyTile(made.image, 0, 0, width, height, made.pixels.data(), std::int32_t(width * 4));
+    return made;
+}
 
-    const auto write = [&](const std::function<void(PoDoFo::PdfDocument&, PoDoFo::PdfPainter&)>& draw) {
-        std::ostringstream bytes;
-        {
-            PoDoFo::PdfOutputDevice device(&bytes);
-            PoDoFo::PdfStreamedDocument document(&device, PoDoFo::ePdfVersion_1_4, nullptr, PoDoFo::ePdfWriteMode_Clean);
-            PoDoFo::PdfPainter painter;
-            painter.SetPage(document.CreatePage(PoDoFo::PdfRect(0, 0, kWidth, kHeight)));
-            draw(document, painter);
-            painter.FinishPage();
-            document.Close();
-        }
-        std::string pdf = bytes.str();
-        pdf = std::regex_replace(pdf, std::regex(R"(/CreationDate \(D:[^)]*\))"), "/CreationDate ()");
-        return std::regex_replace(pdf, std::regex(R"(/ID \[ <[0-9A-F]+> <[0-9A-F]+> \])"), "/ID []");
-    };
-    const GraphicsMatrix pageTransform = GraphicsMatrix::FromRects(Rect2(0, 0, kWidth, kHeight), Rect2(0, kHeight, kWidth, 0));
-    const std::string exported = write([&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
-        ExportDocument::DrawImageToPDF(&document, painter, image, Rect2(0, 0, kWidth, kHeight), pageTransform);
+// A one-page PDF of that size with what `draw` puts on it, its date and /ID blanked.
+std::string WrittenPDF(std::uint32_t width, std::uint32_t height,
+                       const std::function<void(PoDoFo::PdfDocument&, PoDoFo::PdfPainter&)>& draw) {
+    std::ostringstream bytes;
+    {
+        PoDoFo::PdfOutputDevice device(&bytes);
+        PoDoFo::PdfStreamedDocument document(&device, PoDoFo::ePdfVersion_1_4, nullptr, PoDoFo::ePdfWriteMode_Clean);
+        PoDoFo::PdfPainter painter;
+        painter.SetPage(document.CreatePage(PoDoFo::PdfRect(0, 0, width, height)));
+        draw(document, painter);
+        painter.FinishPage();
+        document.Close();
+    }
+    std::string pdf = bytes.str();
+    pdf = std::regex_replace(pdf, std::regex(R"(/CreationDate \(D:[^)]*\))"), "/CreationDate ()");
+    return std::regex_replace(pdf, std::regex(R"(/ID \[ <[0-9A-F]+> <[0-9A-F]+> \])"), "/ID []");
+}
+
+// The picture's un-premultiplied colour and its mask, as whole streams.
+void SplitWhole(const std::vector<std::uint8_t>& pixels, std::vector<std::uint8_t>& colour, std::vector<std::uint8_t>& alpha) {
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        alpha.push_back(pixels[i + 3]);
+        for (int k = 0; k < 3; ++k) colour.push_back(ExportDocument::Unpremultiply(pixels[i + k], pixels[i + 3]));
+    }
+}
+
+GraphicsMatrix PageTransform(std::uint32_t width, std::uint32_t height) {
+    return GraphicsMatrix::FromRects(Rect2(0, 0, width, height), Rect2(0, height, width, 0));
+}
+
+// The image and its mask are compressed by the export rather than by the PDF library's filter;
+// streams of one piece each, as here, must make the file the filter makes. The reference document places the
+// same pixels through the library's own filter; both are written the same way otherwise. The
+// image is many row bands high, and part noise, part flat, part transparent.
+TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
+    constexpr std::uint32_t kWidth = 517, kHeight = 203;
+    const MixedImage made = MakeMixedImage(kWidth, kHeight);
+    const std::string exported = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+        ExportDocument::DrawImageToPDF(&document, painter, made.image, Rect2(0, 0, kWidth, kHeight), PageTransform(kWidth, kHeight));
     });
-    const std::string reference = write([&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+    const std::string reference = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
         std::vector<std::uint8_t> colour, alpha;
-        for (std::size_t i = 0; i < pixels.size(); i += 4) {
-            alpha.push_back(pixels[i + 3]);
-            for (int k = 0; k < 3; ++k) colour.push_back(ExportDocument::Unpremultiply(pixels[i + k], pixels[i + 3]));
-        }
+        SplitWhole(made.pixels, colour, alpha);
         ExportDocument::PdfMemoryInputStream alphaStream(alpha.data(), alpha.size());
         ExportDocument::PdfMemoryInputStream colourStream(colour.data(), colour.size());
         PoDoFo::PdfImage mask(&document);
@@ -242,6 +262,41 @@ TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
         painter.DrawImage(0, 0, &picture, 1, 1);
     });
     EXPECT_GT(reference.size(), std::size_t(kWidth) * 150);
+    EXPECT_TRUE(exported == reference);
+}
+
+// Each compressed piece is made from the rows under it as it is compressed, never from a whole
+// picture: the file must still be the one whole streams make, compressed in the same pieces. An
+// odd width puts the picture's piece boundaries inside rows and inside pixels (a piece of 2^20
+// bytes is no whole number of 3-byte pixels) and the mask's inside rows; the picture takes four
+// pieces and the mask two.
+TEST(PDFExportImages, AnImageCompressedPieceByPieceFromItsRowsIsTheOneWholeStreamsMake) {
+    constexpr std::uint32_t kWidth = 1031, kHeight = 1050;
+    ASSERT_EQ(std::size_t(kWidth) * kHeight * 3 / PDFDeflate::kPieceBytes, 3u);
+    ASSERT_EQ(std::size_t(kWidth) * kHeight / PDFDeflate::kPieceBytes, 1u);
+    const MixedImage made = MakeMixedImage(kWidth, kHeight);
+    const std::string exported = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+        ExportDocument::DrawImageToPDF(&document, painter, made.image, Rect2(0, 0, kWidth, kHeight), PageTransform(kWidth, kHeight));
+    });
+    const std::string reference = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+        std::vector<std::uint8_t> colour, alpha;
+        SplitWhole(made.pixels, colour, alpha);
+        const std::vector<char> streams[2] = {PDFDeflate::Deflated(colour.data(), colour.size()),
+                                              PDFDeflate::Deflated(alpha.data(), alpha.size())};
+        const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
+        ExportDocument::PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
+        ExportDocument::PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());
+        PoDoFo::PdfImage mask(&document);
+        mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
+        mask.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+        mask.SetImageDataRaw(kWidth, kHeight, 8, &alphaStream);
+        PoDoFo::PdfImage picture(&document);
+        picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
+        picture.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+        picture.SetImageDataRaw(kWidth, kHeight, 8, &colourStream);
+        picture.SetImageSoftmask(&mask);
+        painter.DrawImage(0, 0, &picture, 1, 1);
+    });
     EXPECT_TRUE(exported == reference);
 }
 

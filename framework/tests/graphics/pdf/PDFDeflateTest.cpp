@@ -50,4 +50,33 @@ TEST(PDFDeflate, APiecedStreamInflatesToItsInputAndCompressesAsTheWholeDoes) {
     }
 }
 
+// A stream made a piece at a time from a source is the stream of the same bytes held whole, byte
+// for byte, whatever the piece size: pieces smaller than the 32 KiB window (so that a piece's
+// window reaches back over several pieces), a size ending mid-piece, exactly one piece (the
+// single zlib stream) and nothing at all. The source is asked only for bytes of the stream.
+TEST(PDFDeflate, AStreamMadeFromASourceIsTheStreamOfItsBytesHeldWhole) {
+    std::vector<std::uint8_t> input(300001);
+    std::uint32_t state = 7;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        input[i] = i % 5000 < 2500 ? std::uint8_t(state >> 27) : std::uint8_t(i / 977);
+    }
+    struct Case {
+        std::size_t size, piece;
+    };
+    for (const Case c : {Case{0, 4096}, Case{1, 4096}, Case{4096, 4096}, Case{4097, 4096}, Case{input.size(), 4096},
+                         Case{input.size(), 65536}, Case{input.size() - 1, 100000}, Case{input.size(), input.size()}}) {
+        bool outside = false;
+        const std::vector<char> made = PDFDeflate::Deflated(c.size, [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
+            if (!(begin < end && end <= c.size)) {
+                outside = true;
+                return;
+            }
+            std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), out);
+        }, c.piece);
+        EXPECT_FALSE(outside) << c.size << " " << c.piece;
+        EXPECT_TRUE(made == PDFDeflate::Deflated(input.data(), c.size, c.piece)) << c.size << " " << c.piece;
+    }
+}
+
 }  // namespace
