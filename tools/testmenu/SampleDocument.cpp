@@ -12,7 +12,7 @@
 namespace TestMenu {
 namespace {
 
-// Twice the new-map size, as the menus place a map: a world map about 700 points across.
+// Twice the new-map size, as the menus place a map: a world map about 400 points across.
 constexpr double kSizeFactor = 2;
 constexpr double kPageMargin = 36;
 

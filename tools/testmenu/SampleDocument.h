@@ -13,7 +13,8 @@ inline constexpr const char* kWorldMapSample = "World Map.lum3";
 // `earthImage`, placed as the gallery places its maps (the new-map graticule and boundary), its
 // page sized to the map with a margin. UI thread of a program without windows; returns once the
 // map has drawn and the file is whole. Throws Formatting::Exception with the first error the map
-// or the save reported (an image that cannot be read, a file that cannot be written).
+// or the save reported (an image that is missing, a file that cannot be written); errors queued
+// before the call are dropped. The new document stays among the open documents.
 void MakeWorldMapSample(const std::string& path, const std::string& earthImage);
 
 }  // namespace TestMenu

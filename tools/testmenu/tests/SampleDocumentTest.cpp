@@ -148,7 +148,8 @@ TEST_F(SampleDocuments, ASampleThatCannotBeMadeSaysWhy) {
         TestMenu::MakeWorldMapSample(saved, missingImage);
         ADD_FAILURE() << "a map of a missing image was saved";
     } catch (const std::exception& error) {
-        EXPECT_EQ(std::string(error.what()), "The world map could not be made: the image " + missingImage + " does not exist");
+        EXPECT_EQ(std::string(error.what()),
+                  "The world map could not be made: the image " + missingImage + " does not exist");
     }
     EXPECT_FALSE(std::filesystem::exists(saved));
     try {

@@ -110,13 +110,15 @@ TEST_F(FoldersTest, ShippedFoldersAreSearchedAlongTheCommonDataFolders) {
             dirs += (i ? ":" : "") + (c.bases[i].empty() ? std::string() : r + "/" + c.bases[i]);
         for (const auto& [base, asFolder] : c.filled) put(base, "World Map.lum3", asFolder);
         ::setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
-        EXPECT_EQ(File::FindShippedFolder(File::kSampleDocumentsFolder).s, folderUnder(c.expected)) << c.what << ": " << dirs;
+        EXPECT_EQ(File::FindShippedFolder(File::kSampleDocumentsFolder).s, folderUnder(c.expected))
+            << c.what << ": " << dirs;
     }
     // The projection pages are found the same way; per-user folders are only resolved.
     ::setenv("XDG_DATA_DIRS", (r + "/p:" + r + "/q").c_str(), 1);
     fs::create_directories(r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo");
     File::WriteAll(UTF8String(r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo/Mollweide.html"), "<html/>");
-    EXPECT_EQ(File::FindShippedFolder(File::kProjectionInfoFolder).s, r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo");
+    EXPECT_EQ(File::FindShippedFolder(File::kProjectionInfoFolder).s,
+              r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo");
     EXPECT_EQ(File::FindShippedFolder(File::kUserApplicationFolder).s, r + "/config/Quillfen/Lumora/Version 3");
     EXPECT_EQ(File::FindShippedFolder(File::kNoFolder).s, "");
 }

@@ -45,7 +45,8 @@ void Tell(HWND owner, const char* caption, const std::string& text, ShellPrompts
 void Open(HWND owner, const wchar_t* verb, const std::string& path, const char* caption, const std::string& what) {
     const WinUIGlobals::WideText file = WinUIGlobals::FromPosixPath(path);
     const INT_PTR result = reinterpret_cast<INT_PTR>(gShellOpen(owner, verb, WinUIGlobals::Wide(file)));
-    if (result <= 32) Tell(owner, caption, what + " could not be opened: " + Refusal(result) + ".", ShellPrompts::Icon::kError);
+    if (result <= 32)
+        Tell(owner, caption, what + " could not be opened: " + Refusal(result) + ".", ShellPrompts::Icon::kError);
 }
 
 std::string Shown(const std::string& path) { return WinUIGlobals::ToUTF8(WinUIGlobals::FromPosixPath(path)); }
@@ -79,7 +80,8 @@ void OpenUsersManual(HWND owner) {
         return;
     }
     const std::string manual = ShellFacade::UsersManualPath();
-    if (manual.empty() || GetFileAttributesW(WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(manual))) == INVALID_FILE_ATTRIBUTES) {
+    const WinUIGlobals::WideText file = WinUIGlobals::FromPosixPath(manual);
+    if (manual.empty() || GetFileAttributesW(WinUIGlobals::Wide(file)) == INVALID_FILE_ATTRIBUTES) {
         Tell(owner, "User's Manual",
              manual.empty() ? std::string("The User's Manual is not installed.")
                             : "The User's Manual is not installed: there is no " + Shown(manual) + ".",

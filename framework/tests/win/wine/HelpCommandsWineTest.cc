@@ -74,7 +74,8 @@ std::string Asked(const ShellPrompts::ScriptedPrompts& prompts) {
 
 std::string Called() {
     std::string calls;
-    for (const ShellCall& call : gCalls) calls += " (" + (call.hasVerb ? call.verb : std::string("null")) + ", " + call.file + ")";
+    for (const ShellCall& call : gCalls)
+        calls += " (" + (call.hasVerb ? call.verb : std::string("null")) + ", " + call.file + ")";
     return calls.empty() ? std::string(" nothing") : calls;
 }
 
@@ -82,9 +83,9 @@ void TestSampleDocuments(HWND frame) {
     auto prompts = std::make_shared<ShellPrompts::ScriptedPrompts>();
     const auto previous = ShellPrompts::Install(prompts);
     const std::string shipped = ShellFacade::SampleDocumentsFolder();
-    Check(shipped.size() > std::string(kSampleSubfolder).size() &&
-              shipped.compare(shipped.size() - std::string(kSampleSubfolder).size(), std::string::npos, kSampleSubfolder) == 0 &&
-              FileThere(shipped + "/World Map.lum3"),
+    const std::size_t subfolder = std::string(kSampleSubfolder).size();
+    const std::string shippedBase = shipped.size() > subfolder ? shipped.substr(0, shipped.size() - subfolder) : "";
+    Check(!shippedBase.empty() && shippedBase + kSampleSubfolder == shipped && FileThere(shipped + "/World Map.lum3"),
           "the build's sample documents are found, the world map among them, in " + shipped);
 
     gCalls.clear();
@@ -98,7 +99,7 @@ void TestSampleDocuments(HWND frame) {
     // An empty folder where the program resolves it (the first common data folder): the shipped
     // one, later in XDG_DATA_DIRS, is opened instead.
     const std::string empty = HelpCommandsTestSupport::ScratchFolder("empty-share");
-    const std::string dirs = HelpCommandsTestSupport::SetCommonDataFolders(empty + ":" + shipped.substr(0, shipped.size() - std::string(kSampleSubfolder).size()));
+    const std::string dirs = HelpCommandsTestSupport::SetCommonDataFolders(empty + ":" + shippedBase);
     gCalls.clear();
     Command(frame, 40223);
     const std::string resolved = FrameCommandsTestSupport::SampleDocumentsFolder();
@@ -157,7 +158,8 @@ void TestUsersManual(HWND frame) {
     Command(frame, 40225);
     Check(!missing.empty() && !FileThere(missing) && gCalls.empty() && prompts->messages.size() == 1 &&
               prompts->messages[0].caption == "User's Manual" &&
-              prompts->messages[0].text == "The User's Manual is not installed: there is no " + Windows(missing) + "." &&
+              prompts->messages[0].text ==
+                  "The User's Manual is not installed: there is no " + Windows(missing) + "." &&
               prompts->messages[0].owner == reinterpret_cast<ShellPrompts::Handle>(frame),
           "without a manual User's Manual says so in a box and opens nothing:" + Asked(*prompts));
 
@@ -176,7 +178,8 @@ void TestUsersManual(HWND frame) {
     Command(frame, 40225);
     gResult = 42;
     Check(prompts->messages.size() == 1 && prompts->messages[0].caption == "User's Manual" &&
-              prompts->messages[0].text == "The User's Manual " + Windows(manual) + " could not be opened: it was not found.",
+              prompts->messages[0].text ==
+                  "The User's Manual " + Windows(manual) + " could not be opened: it was not found.",
           "a manual the desktop cannot open is reported in a box:" + Asked(*prompts));
 
     // No PDF reader registered (Wine's association taken away): the question, answered No, then
@@ -193,7 +196,8 @@ void TestUsersManual(HWND frame) {
                            "You cannot view the User's Manual until you install a PDF reader on your computer.  "
                            "Would you like to download Adobe Reader?" &&
                        prompts->messages[0].buttons == ShellPrompts::Buttons::kYesNo &&
-                       prompts->messages[0].defaultButton == 0 && prompts->messages[0].icon == ShellPrompts::Icon::kQuestion;
+                       prompts->messages[0].defaultButton == 0 &&
+                       prompts->messages[0].icon == ShellPrompts::Icon::kQuestion;
     Check(asked && gCalls.empty() && FrameCommandsTestSupport::OpenedTargets().empty(),
           "without a PDF reader User's Manual asks the \"No PDF Reader\" question, Yes the default; No opens "
           "nothing; asked" + Asked(*prompts) + ", called" + Called());
@@ -201,7 +205,8 @@ void TestUsersManual(HWND frame) {
     prompts->messageAnswers = {ShellPrompts::Answer::kYes};
     Command(frame, 40225);
     Check(prompts->messages.size() == 1 && gCalls.empty() &&
-              FrameCommandsTestSupport::OpenedTargets() == std::vector<std::string>{ShellFacade::kPDFReaderDownloadAddress},
+              FrameCommandsTestSupport::OpenedTargets() ==
+                  std::vector<std::string>{ShellFacade::kPDFReaderDownloadAddress},
           "Yes opens the PDF reader's download page");
 
     SetMachinePDFClass(wineClass);
