@@ -39,7 +39,7 @@ public:
     bool AddMap(std::int32_t kind, const UTF8String& projectionName, std::int32_t variant, double sizeFactor) override {
         MapPageItemChurnDescriptor::Class settings;
         try {
-            NewMapDefaults::MakeMapSettings(kind, projectionName, variant, settings);
+            EarthMapSettings(kind, projectionName, variant, sizeFactor, fImage, settings);
         } catch (const cancel_exception&) {
             return false;
         } catch (const std::exception& error) {
@@ -49,8 +49,6 @@ public:
             ReportUnknownError();
             return false;
         }
-        settings.fScale = NewMapScale(sizeFactor, NewMapDefaults::NewMapResolution());
-        settings.fDatabases = {fImage};
         return AddMapWithSettings(MapPageItemChurnDescriptor::Class::CopyAndRebuild(settings));
     }
 
@@ -107,6 +105,13 @@ DatabaseAttr::Class RasterImageRecord(const std::string& path) {
     record.fKind = DatabaseAttr::kRasterImage;
     record.fActive = true;
     return record;
+}
+
+void EarthMapSettings(std::int32_t kind, const UTF8String& name, std::int32_t variant, double sizeFactor,
+                      const DatabaseAttr::Class& image, MapPageItemChurnDescriptor::Class& settings) {
+    NewMapDefaults::MakeMapSettings(kind, name, variant, settings);
+    settings.fScale = DocumentController::NewMapScale(sizeFactor, NewMapDefaults::NewMapResolution());
+    settings.fDatabases = {image};
 }
 
 GalleryResult RunGallery(const std::shared_ptr<Model>& model, const GalleryOptions& options) {

@@ -7,9 +7,11 @@
 // reason the controller gave, moves what the next run places below everything already on the
 // page, and runs the gallery on from the next projection, so one failure costs one map.
 
+#include "map/settings/MapDescriptor.h"
 #include "mapdata/record/DatabaseAttr.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +41,13 @@ struct GalleryResult {
 
 // The active raster-image record of the file at `path`: what each gallery map shows.
 DatabaseAttr::Class RasterImageRecord(const std::string& path);
+
+// Fills `settings` for a new map as the gallery places it: NewMapDefaults::MakeMapSettings of
+// `kind`, `name` and `variant` (with the new-map graticule and line styles), the new-map size times
+// `sizeFactor`, and `image` as its only database in place of the user's new-map databases. Not
+// rebuilt. The registry's and the defaults' errors pass through.
+void EarthMapSettings(std::int32_t kind, const UTF8String& name, std::int32_t variant, double sizeFactor,
+                      const DatabaseAttr::Class& image, MapPageItemChurnDescriptor::Class& settings);
 
 // The projections are the gallery's unique names from the installed name source
 // (AutoTest::InstallNameSource), which the command replaces while it runs and empties after.

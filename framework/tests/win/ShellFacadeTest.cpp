@@ -12,6 +12,7 @@
 
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/FileAccess.h"
+#include "runtime/files/Folders.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/coreui/Headless.h"
 #include "uimodel/coreui/WebLinks.h"
@@ -102,28 +103,63 @@ TEST(ShellFacadePng, OtherFormatsAndDamagedDataAreRefused) {
     EXPECT_TRUE(ShellFacade::DecodePNG(good.data(), good.size(), width, height, pixels));
 }
 
-// The Help menu's pages reach the desktop's opener: the web links with their query, the manual
-// beside the sample documents, and the font report as a file that stays for the browser.
-TEST(ShellFacadeHelp, PagesManualAndFontReportGoToTheDesktopsOpener) {
+// The Help menu's pages reach the desktop's opener: the web links with their query, and the font
+// report as a file that stays for the browser.
+TEST(ShellFacadeHelp, PagesAndFontReportGoToTheDesktopsOpener) {
     TestRoot root;
     const auto shell = std::make_shared<CoreUI::RecordingShell>();
     const auto previous = CoreUI::SetShell(shell);
     ShellFacade::OpenWebPage(ShellFacade::kWebForums);
     ShellFacade::OpenWebPage(7);  // no such page: nothing
-    ShellFacade::OpenUsersManual();
     ShellFacade::ShowFontList();
     CoreUI::SetShell(previous);
 
     const std::vector<std::string> opened = shell->Opened();
-    ASSERT_EQ(opened.size(), 3u);
+    ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], WebLinks::Address(WebLinks::Page::kForums).s);
     EXPECT_NE(opened[0].find("/lumora3weblinks/lumoraforums.html?build=3.3.6&config="), std::string::npos) << opened[0];
-    EXPECT_EQ(opened[1], root.Path() + "/common/Quillfen/Lumora/Version 3/Lumora Manual.pdf");
     std::string page;
-    File::ReadAll(UTF8String(opened[2]), page);
-    EXPECT_NE(page.find("<td>DejaVu Sans  </td>"), std::string::npos) << opened[2];
+    File::ReadAll(UTF8String(opened[1]), page);
+    EXPECT_NE(page.find("<td>DejaVu Sans  </td>"), std::string::npos) << opened[1];
     UTF8String error;
     EXPECT_FALSE(ErrorMessages::Pop(error)) << error.s;
+}
+
+// What User's Manual and Sample Documents open: the sample documents where the program ships
+// them (the resolved folder while it is empty gives way to a later common data folder that holds
+// them), the manual beside the resolved sample-documents folder; and the question put when no
+// PDF reader is registered, which opens the reader's download page only on Yes.
+TEST(ShellFacadeHelp, SampleDocumentsManualAndTheNoPDFReaderQuestion) {
+    TestRoot root;
+    const std::string resolved = root.Path() + "/common/Quillfen/Lumora/Version 3/Sample Documents";
+    EXPECT_EQ(ShellFacade::SampleDocumentsFolder(), resolved);
+    const std::string shipped = root.Path() + "/shipped/Quillfen/Lumora/Version 3/Sample Documents";
+    File::CreateFolders(UTF8String(shipped));
+    File::WriteAll(UTF8String(shipped + "/World Map.lum3"), "x");
+    ::setenv("XDG_DATA_DIRS", (root.Path() + "/common:" + root.Path() + "/shipped").c_str(), 1);
+    EXPECT_EQ(ShellFacade::SampleDocumentsFolder(), shipped);
+    EXPECT_EQ(ShellFacade::UsersManualPath(), root.Path() + "/common/Quillfen/Lumora/Version 3/Lumora Manual.pdf");
+
+    const auto shell = std::make_shared<CoreUI::RecordingShell>();
+    const auto previousShell = CoreUI::SetShell(shell);
+    const auto boxes = std::make_shared<CoreUI::ScriptedMessageBoxes>();
+    const auto previousBoxes = CoreUI::SetMessageBoxes(boxes);
+    boxes->QueueAnswer(CoreUI::BoxAnswer::kNo);
+    ShellFacade::OfferPDFReader();
+    EXPECT_TRUE(shell->Opened().empty());
+    boxes->QueueAnswer(CoreUI::BoxAnswer::kYes);
+    ShellFacade::OfferPDFReader();
+    CoreUI::SetMessageBoxes(previousBoxes);
+    CoreUI::SetShell(previousShell);
+    EXPECT_EQ(shell->Opened(), std::vector<std::string>{ShellFacade::kPDFReaderDownloadAddress});
+    const auto shown = boxes->Shown();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].caption.s, "No PDF Reader");
+    EXPECT_EQ(shown[0].text.s,
+              "You cannot view the User's Manual until you install a PDF reader on your computer.  Would you like to "
+              "download Adobe Reader?");
+    EXPECT_EQ(shown[0].buttons, CoreUI::BoxButtons::kYesNo);
+    EXPECT_FALSE(shown[0].secondIsDefault) << "Yes is the default";
 }
 
 

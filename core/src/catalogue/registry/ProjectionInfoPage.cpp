@@ -10,6 +10,6 @@ bool ProjectionInfoPage(const UTF8String& name, UTF8String& path) {
     std::vector<UTF8String> names;
     ProjectionManager::NamesOf(name, names);
     if (names.empty()) return false;
-    path = File::Concat(File::GetFolderPath(File::kProjectionInfoFolder), EscapeForURL(names.front()) + ".html");
+    path = File::Concat(File::FindShippedFolder(File::kProjectionInfoFolder), EscapeForURL(names.front()) + ".html");
     return File::Exist(path);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Where the information page of a projection lies: in the projection-information folder, named
-// after the first menu name of the projection with EscapeForURL and ".html".
+// Where the information page of a projection lies: in the projection-information folder the
+// program ships (File::FindShippedFolder), named after the first menu name of the projection
+// with EscapeForURL and ".html".
 
 #include "runtime/encoding/UTFString.h"
 

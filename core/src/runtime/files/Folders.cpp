@@ -51,8 +51,46 @@ std::string CommonDataBase() {
     return "/usr/local/share";
 }
 
+// Every common data base in the order the desktop searches them: the entries of XDG_DATA_DIRS
+// (empty ones skipped), else the desktop's default pair.
+std::vector<std::string> CommonDataBases() {
+    std::vector<std::string> bases;
+    if (auto v = FromEnvironment("XDG_DATA_DIRS")) {
+        std::string_view rest = *v;
+        while (!rest.empty()) {
+            const std::size_t colon = rest.find(':');
+            const std::string_view entry = rest.substr(0, colon);
+            if (!entry.empty()) bases.emplace_back(entry);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    if (bases.empty()) bases = {"/usr/local/share", "/usr/share"};
+    return bases;
+}
+
+// Where a folder of the common data lies under its base; null for the other kinds.
+const char* CommonDataSubfolder(std::int32_t kind) {
+    switch (kind) {
+        case kSystemDatabasesFolder: return "Quillfen/Databases";
+        case kSystemScriptsFolder: return "Quillfen/Lumora/Version 3/Scripts";
+        case kProjectionInfoFolder: return "Quillfen/Lumora/Version 3/ProjectionInfo";
+        case kSystemApplicationFolder: return "Quillfen/Lumora/Version 3";
+        case kSampleDocumentsFolder: return "Quillfen/Lumora/Version 3/Sample Documents";
+        case kSystemMakerFolder: return "Quillfen";
+        default: return nullptr;
+    }
+}
+
 UTF8String Joined(const std::string& base, const char* sub) {
     return sub && *sub ? Concat(UTF8String(base), UTF8String(sub)) : UTF8String(base);
+}
+
+// Whether the folder holds any file or folder that ListFolder shows.
+bool HoldsAnything(const UTF8String& folder) {
+    std::vector<UTF8String> entries;
+    ListFolder(entries, folder, UTF8String("*"), kListFiles);
+    if (entries.empty()) ListFolder(entries, folder, UTF8String("*"), kListFolders);
+    return !entries.empty();
 }
 
 UTF8String TestfilesFolder() {
@@ -212,22 +250,21 @@ UTF8String GetFolderPath(std::int32_t kind) {
     switch (kind) {
         case kTempFolder: result = GetTempFolder(); break;
         case kUserApplicationFolder: result = Joined(UserConfigBase(), "Quillfen/Lumora/Version 3"); break;
-        case kSystemDatabasesFolder: result = Joined(CommonDataBase(), "Quillfen/Databases"); break;
         case kUserDatabasesFolder: result = Joined(UserDataBase(), "Quillfen/Databases"); break;
         case kUserProfileFolder: result = UTF8String(Home("CSIDL_PROFILE")); break;
-        case kSystemScriptsFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3/Scripts"); break;
         case kUserScriptsFolder: result = Joined(UserConfigBase(), "Quillfen/Lumora/Version 3/Scripts"); break;
-        case kProjectionInfoFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3/ProjectionInfo"); break;
-        case kSystemApplicationFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3"); break;
-        case kSampleDocumentsFolder: result = Joined(CommonDataBase(), "Quillfen/Lumora/Version 3/Sample Documents"); break;
         case kDesktopFolder: {
             const auto desktop = FromEnvironment("XDG_DESKTOP_DIR");
             result = UTF8String(desktop ? *desktop : Home("CSIDL_DESKTOPDIRECTORY") + "/Desktop");
             break;
         }
-        case kSystemMakerFolder: result = Joined(CommonDataBase(), "Quillfen"); break;
         case kTestfilesFolder: result = TestfilesFolder(); break;
-        default: return UTF8String();
+        default:
+            if (const char* sub = CommonDataSubfolder(kind)) {
+                result = Joined(CommonDataBase(), sub);
+                break;
+            }
+            return UTF8String();
     }
     if (!Exist(result)) {
         try {
@@ -237,6 +274,17 @@ UTF8String GetFolderPath(std::int32_t kind) {
         }
     }
     return result;
+}
+
+UTF8String FindShippedFolder(std::int32_t kind) {
+    const UTF8String resolved = GetFolderPath(kind);
+    const char* sub = CommonDataSubfolder(kind);
+    if (!sub || HoldsAnything(resolved)) return resolved;
+    for (const std::string& base : CommonDataBases()) {
+        const UTF8String candidate = Joined(base, sub);
+        if (HoldsAnything(candidate)) return candidate;
+    }
+    return resolved;
 }
 
 UTF8String GetSystemTempFolder() {

@@ -84,6 +84,13 @@ void ListFolder(std::vector<UTF8String>& out, const UTF8String& folder, const UT
 // CSIDL_APPDATA" and the like) when no base folder can be named.
 UTF8String GetFolderPath(std::int32_t kind);
 
+// What the program ships into a folder of the common data (the databases, scripts, projection
+// information, application, sample-documents and maker folders): GetFolderPath(kind) when that
+// holds anything; else the first folder of that kind, in the order of XDG_DATA_DIRS (by default
+// "/usr/local/share", then "/usr/share"), that holds anything; else GetFolderPath(kind). Other
+// kinds are GetFolderPath(kind). Throws as GetFolderPath does.
+UTF8String FindShippedFolder(std::int32_t kind);
+
 // The temporary folder: the custom one from the preferences when it exists and is writable,
 // otherwise (after one warning that turns the preference off) the system's.
 UTF8String GetTempFolder();

@@ -78,6 +78,51 @@ TEST_F(FoldersTest, KindsResolveUnderTheEnvironmentAndAreCreated) {
     EXPECT_EQ(File::GetFolderPath(File::kUserProfileFolder).s, *account);
 }
 
+// What the program ships is found where XDG_DATA_DIRS lists it: the resolved folder (under the
+// first entry) while it holds anything, else the first entry whose folder holds a file or a
+// folder, else the resolved folder; the per-user folders are never searched.
+TEST_F(FoldersTest, ShippedFoldersAreSearchedAlongTheCommonDataFolders) {
+    namespace fs = std::filesystem;
+    const std::string r = fRoot.Path();
+    const std::string samples = "Quillfen/Lumora/Version 3/Sample Documents";
+    const auto folderUnder = [&](const std::string& base) { return r + "/" + base + "/" + samples; };
+    const auto put = [&](const std::string& base, const char* entry, bool asFolder) {
+        fs::create_directories(folderUnder(base));
+        if (asFolder) fs::create_directories(folderUnder(base) + "/" + entry);
+        else File::WriteAll(UTF8String(folderUnder(base) + "/" + entry), "x");
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::string> bases;                     // XDG_DATA_DIRS's entries, "" an empty one
+        std::vector<std::pair<const char*, bool>> filled;  // base, holds a folder (else a file)
+        std::string expected;                               // base
+    };
+    const Case cases[] = {
+        {"the first entry's folder holds a document", {"a1", "b1"}, {{"a1", false}, {"b1", false}}, "a1"},
+        {"an empty first folder gives way to the next one with a file", {"a2", "b2", "c2"}, {{"c2", false}}, "c2"},
+        {"a folder inside counts as content", {"a3", "b3"}, {{"b3", true}}, "b3"},
+        {"empty entries are skipped", {"a4", "", "b4", ""}, {{"b4", false}}, "b4"},
+        {"nothing shipped anywhere: the resolved folder", {"a5", "b5"}, {}, "a5"},
+    };
+    for (const Case& c : cases) {
+        std::string dirs;
+        for (std::size_t i = 0; i < c.bases.size(); ++i)
+            dirs += (i ? ":" : "") + (c.bases[i].empty() ? std::string() : r + "/" + c.bases[i]);
+        for (const auto& [base, asFolder] : c.filled) put(base, "World Map.lum3", asFolder);
+        ::setenv("XDG_DATA_DIRS", dirs.c_str(), 1);
+        EXPECT_EQ(File::FindShippedFolder(File::kSampleDocumentsFolder).s, folderUnder(c.expected))
+            << c.what << ": " << dirs;
+    }
+    // The projection pages are found the same way; per-user folders are only resolved.
+    ::setenv("XDG_DATA_DIRS", (r + "/p:" + r + "/q").c_str(), 1);
+    fs::create_directories(r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo");
+    File::WriteAll(UTF8String(r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo/Mollweide.html"), "<html/>");
+    EXPECT_EQ(File::FindShippedFolder(File::kProjectionInfoFolder).s,
+              r + "/q/Quillfen/Lumora/Version 3/ProjectionInfo");
+    EXPECT_EQ(File::FindShippedFolder(File::kUserApplicationFolder).s, r + "/config/Quillfen/Lumora/Version 3");
+    EXPECT_EQ(File::FindShippedFolder(File::kNoFolder).s, "");
+}
+
 // The self-tests' folder comes from the project tree the program sits in, however shallow that
 // tree is, and nothing is created above it.
 TEST_F(FoldersTest, TestfilesIsTheNearestProjectFolderAndNeverAboveTheProgram) {

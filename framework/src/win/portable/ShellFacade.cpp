@@ -852,14 +852,26 @@ void OpenWebPage(int page) noexcept {
     ReportingErrors([&] { CoreUI::OpenWithShell(UTF8String(address)); });
 }
 
-void OpenSampleDocuments() noexcept {
-    ReportingErrors([] { CoreUI::OpenWithShell(File::GetFolderPath(File::kSampleDocumentsFolder)); });
+std::string SampleDocumentsFolder() noexcept {
+    std::string folder;
+    ReportingErrors([&] { folder = File::FindShippedFolder(File::kSampleDocumentsFolder).s; });
+    return folder;
 }
 
-void OpenUsersManual() noexcept {
+std::string UsersManualPath() noexcept {
+    UTF8String path;
+    return AppInfo::ManualPath(path) ? path.s : std::string();
+}
+
+const char* const kPDFReaderDownloadAddress = "https://get.adobe.com/reader/";
+
+void OfferPDFReader() noexcept {
     ReportingErrors([] {
-        UTF8String path;
-        if (AppInfo::ManualPath(path)) CoreUI::OpenWithShell(path);
+        if (CoreUI::AskYesNo(UTF8String("No PDF Reader"),
+                             UTF8String("You cannot view the User's Manual until you install a PDF reader on your "
+                                        "computer.  Would you like to download Adobe Reader?"),
+                             true))
+            CoreUI::OpenWithShell(UTF8String(kPDFReaderDownloadAddress));
     });
 }
 

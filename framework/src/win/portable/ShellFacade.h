@@ -371,10 +371,18 @@ std::string RunBenchmarks() noexcept;
 constexpr int kWebReleaseNotes = 0, kWebUpdates = 1, kWebForums = 2, kWebReportBug = 3;
 std::string WebPageAddress(int page) noexcept;  // empty for any other number
 void OpenWebPage(int page) noexcept;
-// Opens the sample-documents folder with the desktop's file browser (the same launcher).
-void OpenSampleDocuments() noexcept;
-// Opens the user's manual with the desktop's opener when the program can name its place.
-void OpenUsersManual() noexcept;
+// The POSIX path of the sample-documents folder the program ships (File::FindShippedFolder: the
+// resolved folder, or where XDG_DATA_DIRS names one that holds documents); empty, the error
+// queued, when no folder can be named.
+std::string SampleDocumentsFolder() noexcept;
+// The POSIX path the user's manual has beside the sample-documents folder (AppInfo::ManualPath),
+// whether or not the file is there; empty when the program cannot name it.
+std::string UsersManualPath() noexcept;
+// The question asked when no PDF reader is registered ("No PDF Reader", Yes the default); on Yes
+// the reader's download page goes to the desktop's opener (CoreUI::OpenWithShell).
+void OfferPDFReader() noexcept;
+// That download page.
+extern const char* const kPDFReaderDownloadAddress;
 // The HTML reports, each shown through the core's page viewer (CoreUI::ShowHTML), which the
 // facade makes the HTML page dialog: the fonts a typeset database may name, and the persist
 // history of a document.

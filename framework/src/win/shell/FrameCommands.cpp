@@ -1,8 +1,10 @@
 #include "win/shell/FrameCommands.h"
 
+#include "win/base/WindowBase.h"
 #include "win/portable/ShellFacade.h"
 #include "win/palettes/InfoPanelDialog.h"
 #include "win/palettes/Palettes.h"
+#include "win/shell/HelpCommands.h"
 
 namespace {
 
@@ -12,7 +14,7 @@ public:
     void ShowPreferences() override { ShellFacade::ShowPreferences(); }
     void ShowCredits() override { ShellFacade::ShowCredits(); }
     void ShowFontList() override { ShellFacade::ShowFontList(); }
-    void ShowUsersManual() override { ShellFacade::OpenUsersManual(); }
+    void ShowUsersManual() override { HelpCommands::OpenUsersManual(gMainWindow); }
 };
 
 std::shared_ptr<FrameCommands::IServices>& CurrentServices() {
@@ -83,7 +85,7 @@ bool Run(int command) {
         SetCursor(LoadCursorW(nullptr, IDC_WAIT));
         services.ShowFontList();
         return true;
-    case CommandId::kSampleDocuments: ShellFacade::OpenSampleDocuments(); return true;
+    case CommandId::kSampleDocuments: HelpCommands::OpenSampleDocuments(gMainWindow); return true;
     case CommandId::kUsersManual: services.ShowUsersManual(); return true;
     default: break;
     }

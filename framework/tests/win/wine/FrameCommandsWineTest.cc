@@ -234,17 +234,17 @@ void TestServiceAndHelpCommands(HWND frame) {
     Check(services->calls == expected, "Preferences, Credits, Available Fonts and User's Manual reach their services");
 
     FrameCommandsTestSupport::RecordOpenedTargets();
-    for (int id : {40161, 40162, 40163, 40164, 40223}) Command(frame, id);
+    for (int id : {40161, 40162, 40163, 40164}) Command(frame, id);
     const std::vector<std::string> opened = FrameCommandsTestSupport::OpenedTargets();
     const std::vector<std::string> pages{
         ShellFacade::WebPageAddress(ShellFacade::kWebReleaseNotes),
         ShellFacade::WebPageAddress(ShellFacade::kWebUpdates), ShellFacade::WebPageAddress(ShellFacade::kWebForums),
-        ShellFacade::WebPageAddress(ShellFacade::kWebReportBug), FrameCommandsTestSupport::SampleDocumentsFolder()};
+        ShellFacade::WebPageAddress(ShellFacade::kWebReportBug)};
     bool distinctWebPages = true;
     for (int i = 0; i < 4; ++i)
         for (int j = i + 1; j < 4; ++j) distinctWebPages = distinctWebPages && pages[i] != pages[j];
-    Check(opened == pages && distinctWebPages && pages[0].rfind("http", 0) == 0 && !pages[4].empty(),
-          "the four web pages and the sample-documents folder go to the launcher, first " +
+    Check(opened == pages && distinctWebPages && pages[0].rfind("http", 0) == 0,
+          "the four web pages go to the launcher, first " +
               (opened.empty() ? std::string("nothing") : opened.front()));
     Check(ShellFacade::WebPageAddress(4).empty() && ShellFacade::WebPageAddress(-1).empty(),
           "no address for a page number outside the four");

@@ -8,6 +8,7 @@
 #include "DialogsWineTest.h"
 #include "GlobeWineTest.h"
 #include "FrameCommandsWineTest.h"
+#include "HelpCommandsWineTest.h"
 #include "FrameMenusWineTest.h"
 #include "PrintingWineTest.h"
 #include "PromptsWineTest.h"
@@ -520,6 +521,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (documentPath.empty()) Check(false, "the test needs a document path as its argument");
     else TestFrameAndDocuments(documentPath, *boxes);
     FrameCommandsWineTest::Run();
+    HelpCommandsWineTest::Run();
     if (!documentPath.empty()) PromptsWineTest::Run(documentPath.substr(0, documentPath.rfind('/')));
 
     ShellFacade::Stop();
