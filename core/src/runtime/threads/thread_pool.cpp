@@ -338,6 +338,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
             // nothing for this worker and the lock need not be taken to learn it; with owners
             // that run their own tiny jobs, this is the usual case.
             lookedAt = Nanoseconds(Clock::now());
+            lockedOut = 0;
         } else {
             // A worker that finds the lock taken looks again after a moment instead of queueing
             // for it: the lock is held by owners starting and collecting jobs, or by other
