@@ -67,6 +67,7 @@ public:
     void Wait();
 
 private:
+    static constexpr std::size_t kFirstTaskCapacity = 64;
     void WaitCancellable();
     void Collect(bool listed);
 

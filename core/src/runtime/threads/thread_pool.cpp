@@ -323,6 +323,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
     // A worker that comes off a job, or wakes, looks at the list at once; then it watches for
     // work, as the scout or behind it.
     bool look = true;
+    int lockedOut = 0;  // looks in a row that found the lock taken
     for (;;) {
         if (!look && !BecomeScout(self)) {
             look = FollowScout(self);
@@ -337,6 +338,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
             // nothing for this worker and the lock need not be taken to learn it; with owners
             // that run their own tiny jobs, this is the usual case.
             lookedAt = Nanoseconds(Clock::now());
+            lockedOut = 0;
         } else {
             // A worker that finds the lock taken looks again after a moment instead of queueing
             // for it: the lock is held by owners starting and collecting jobs, or by other
@@ -345,13 +347,24 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
             // the holder only to fail, so a worker reads it first.
             Lock lock(fLock, std::defer_lock);
             if (fLock.IsHeld() || !lock.try_lock()) {
-                // A fixed pause rather than watching for the lock's release: workers that pounce
-                // on the lock the moment it is free crowd out the owners that start and collect
-                // jobs, which costs several owners of tiny jobs more than the line it saves.
-                for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
-                look = true;
-                continue;
+                if (++lockedOut < SpinRounds(kWorkerSpin)) {
+                    // A fixed pause rather than watching for the lock's release: workers that
+                    // pounce on the lock the moment it is free crowd out the owners that start
+                    // and collect jobs, which costs several owners of tiny jobs more than the
+                    // line it saves. Yielding now and then lets a holder waiting for this
+                    // processor have it.
+                    for (int i = 0; i < kPausesPerRound; ++i) platform::SpinPause();
+                    if (lockedOut % kRoundsPerYield == 0) std::this_thread::yield();
+                    look = true;
+                    continue;
+                }
+                // Held this long, the lock's holder is not running: it waits for a processor
+                // that spinning workers keep (under a real-time policy a yield leaves it only to
+                // threads of the same priority, never to a time-sharing holder), or for a thread
+                // that does. Queueing sleeps on the lock and frees this processor.
+                lock.lock();
             }
+            lockedOut = 0;
             if (fStopping.load(std::memory_order_relaxed)) {
                 fIdleAwake.fetch_sub(1, std::memory_order_relaxed);
                 LeaveScout(self, false);
@@ -560,10 +573,12 @@ void thread_pool::Unlist(parallel_job_base& job) noexcept {
     job.fListing->store(nullptr, std::memory_order_seq_cst);
     const std::uint64_t walk = fWalks.load(std::memory_order_seq_cst);
     if (walk % 2 == 0) return;
-    for (int round = 1; fWalks.load(std::memory_order_acquire) == walk; ++round) {
-        platform::SpinPause();
-        if (round % (kPausesPerRound * kRoundsPerYield) == 0) std::this_thread::yield();
-    }
+    const auto walked = [&] { return fWalks.load(std::memory_order_acquire) != walk; };
+    if (SpinUntil(walked, kWaiterSpin)) return;
+    // A walk that takes this long is held up: its thread waits for a processor, maybe this one,
+    // which a real-time waiter that only yields would never leave to a time-sharing walker. Every
+    // walk happens under the lock, so once this thread has had the lock the walk is over.
+    Lock lock(fLock);
 }
 
 thread_pool_thread::~thread_pool_thread() {

@@ -14,7 +14,10 @@
 // processors, and under a real-time scheduling policy busy workers park between blocks, no more
 // of them than the excess, until a waiter leaves a processor free: there a thread that waits for
 // a processor gets one only when another blocks, and meanwhile delays what it was to do (an owner
-// woken at its job's completion, its next job). A task may start and wait for a nested job on
+// woken at its job's completion, its next job). No thread spins without limit for another: one
+// that finds the lock held, or a walk of the job list under way, for some tens of microseconds
+// sleeps on the lock, so that a holder kept from its processor (by real-time threads, which
+// yield only to their equals) gets it. A task may start and wait for a nested job on
 // the same pool: the worker that waits runs the nested job's tasks (and those of newer jobs)
 // itself, never older work, so a pool of any size, even one worker, cannot deadlock on nesting.
 
@@ -99,7 +102,8 @@ private:
     bool TailIsLong(const parallel_job_base& job, std::uint64_t ran) const noexcept;
     // Without the lock: the wait of parallel_job::Wait. Only a cancellable wait throws.
     void WaitForJob(parallel_job_base& job, bool cancellable);
-    // Without the lock: takes a job off the list once it is complete (see fWalks).
+    // Without the lock: takes a job off the list once it is complete (see fWalks); waits out a
+    // walk under way, on the lock when it takes long.
     void Unlist(parallel_job_base& job) noexcept;
     void RunWorker(std::uint32_t self);
     // A parked worker's sleep: until a waiter leaves a processor free while tasks are left to

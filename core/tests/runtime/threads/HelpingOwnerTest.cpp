@@ -16,6 +16,7 @@
 #include <chrono>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <pthread.h>
 #include <sched.h>
 #include <set>
@@ -356,6 +357,81 @@ TEST(ThreadsHelpingOwner, ParkedWorkersOfACrowdedRealTimePoolComeBack) {
     });
     timeSharing.join();
     if (!permitted) GTEST_SKIP() << "real-time scheduling is not permitted here";
+}
+
+// A pool whose workers run under a real-time policy, and an owner under time-sharing on the same
+// few processors: a real-time worker that waits for the pool's lock while the owner holds it
+// keeps its processor from the owner (yielding leaves it only to threads of the same priority),
+// so it must stop spinning and sleep on the lock. Otherwise the owner runs again only when the
+// system throttles the real-time threads (50 ms of each second here), and one of the rounds, of
+// a few milliseconds each, stalls for most of a second. The owner keeps hundreds of jobs listed,
+// which makes its time under the lock long enough for workers to run into it. Under the thread
+// checker, where everything is slower, fewer of them.
+#ifdef __SANITIZE_THREAD__
+constexpr int kListedJobs = 40, kOwnerRounds = 20;
+#else
+constexpr int kListedJobs = 400, kOwnerRounds = 60;
+#endif
+
+TEST(ThreadsHelpingOwner, ATimeSharingOwnerOfARealTimePoolIsNotHeldUp) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    unsigned processors = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && processors < 4; ++cpu) {
+        if (!CPU_ISSET(cpu, &all)) continue;
+        CPU_SET(cpu, &some);
+        ++processors;
+    }
+    if (processors < 2) GTEST_SKIP() << "needs two processors";
+    std::optional<thread_pool> pool;
+    bool permitted = false;
+    std::vector<double> rounds;  // seconds each
+    std::thread owner([&] {
+        ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof some, &some), 0);
+        std::thread maker([&] {  // the workers inherit its policy and processors
+            sched_param priority{};
+            priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
+            if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) != 0) return;
+            permitted = true;
+            pool.emplace(processors);
+        });
+        maker.join();
+        if (!permitted) return;
+        EXPECT_FALSE(platform::RunsRealTime());
+        const auto start = std::chrono::steady_clock::now();
+        auto last = start;
+        while (static_cast<int>(rounds.size()) < kOwnerRounds && last - start < 60s) {
+            std::vector<std::unique_ptr<parallel_job>> jobs;
+            for (int j = 0; j < kListedJobs; ++j) {
+                jobs.push_back(std::make_unique<parallel_job>(*pool));
+                jobs.back()->AddTasks(20, [](std::size_t) {
+                    const auto end = std::chrono::steady_clock::now() + 2us;
+                    while (std::chrono::steady_clock::now() < end) {}
+                });
+                jobs.back()->Start();
+            }
+            for (auto& job : jobs) {
+                job->Wait();
+                EXPECT_EQ(job->GetState(), parallel_job::kDone);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            rounds.push_back(std::chrono::duration<double>(now - last).count());
+            last = now;
+        }
+        pool.reset();
+    });
+    owner.join();
+    if (!permitted) GTEST_SKIP() << "real-time scheduling is not permitted here";
+    ASSERT_FALSE(rounds.empty());
+    std::vector<double> sorted = rounds;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2], longest = sorted.back();
+    // A busy machine slows every round alike; a stall is one round far longer than the others.
+    EXPECT_LT(longest, std::max(0.4, 10 * median))
+        << "the owner waited for a processor that real-time workers kept (median round " << median << " s)";
 }
 
 }  // namespace
