@@ -3,7 +3,8 @@
 // coordinate, a refusal, the folder from the prompts' folder browser), then the progress dialog
 // over the real export: opened with OK disabled, its preview the core's render of the frame being
 // composed (pixel for pixel), Cancel half way leaving only finished frames on disk; a second
-// export run to its end (OK enabled, Cancel disabled, every final frame on disk); and a failing
+// export run to its end (OK enabled and default, Cancel disabled, the Return key pressing OK, the
+// folder shown as a Windows path holding the final frames and nothing else); and a failing
 // export's one error box with only Cancel usable. A thread timer steers each dialog from inside
 // its modal loop, one step per dialog state.
 
