@@ -78,8 +78,9 @@ for capture in "$work"/globe-*.bmp; do
   [ -f "$capture" ] && convert "$capture" "${shot%.png}-$(basename "${capture%.bmp}" | sed 's/^globe-//').png"
 done
 echo "== the animation dialogs over a real export from a document view's command (the settings and"
-echo "   the progress dialog are captured into ${shot%.png}-dialog-export-animation-frames.png and"
-echo "   ${shot%.png}-dialog-animation-progress.png)"
+echo "   the progress dialog, running and finished, are captured into"
+echo "   ${shot%.png}-dialog-export-animation-frames.png, ${shot%.png}-dialog-animation-progress.png"
+echo "   and ${shot%.png}-dialog-animation-progress-complete.png)"
 animation_status=0
 wine "$shell_dir/test_win_shell.exe.so" /animation "$work/dialog" || animation_status=$?
 [ "$animation_status" -eq 0 ] || { echo "test_win_shell /animation: $animation_status failed checks"; status=1; }

@@ -301,10 +301,9 @@ TEST_F(AnimationCommand, RunsToTheEndShowingEachFrameInThePreview) {
     EXPECT_NE(std::find_if(gLines.begin(), gLines.end(), [](const auto& l) { return l[0] == "Drawing frame 2 of 3"; }), gLines.end());
     EXPECT_GE(gPreviewsOpened, 2) << "the preview follows the documents the frames are composed in";
     EXPECT_GT(gPainted, 100u) << "the preview shows a frame's map";
-    std::vector<std::string> finals;
-    for (const std::string& name : FilesIn(fFolder))
-        if (name.find("-frame-") != std::string::npos) finals.push_back(name);
-    EXPECT_EQ(finals, (std::vector<std::string>{"Animation-frame-00001.tif", "Animation-frame-00002.tif", "Animation-frame-00003.tif"}));
+    EXPECT_EQ(FilesIn(fFolder),
+              (std::vector<std::string>{"Animation-frame-00001.tif", "Animation-frame-00002.tif", "Animation-frame-00003.tif"}))
+        << "the finished export leaves its final frames alone";
     for (const auto& box : fBoxes->Shown()) ADD_FAILURE() << box.caption.s << ": " << box.text.s;
 
     // Cancel in the settings dialog exports nothing.

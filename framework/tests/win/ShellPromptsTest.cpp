@@ -56,7 +56,11 @@ TEST(ShellPromptsDefaults, APromptNobodyAnswersIsCancelled) {
     EXPECT_TRUE(prompts.OpenFiles({}).empty());
     EXPECT_FALSE(prompts.SaveFile({}));
     EXPECT_FALSE(prompts.BrowseForFolder({}));
-    EXPECT_FALSE(prompts.PickColor({}));
+    ShellPrompts::ColorRequest color;
+    color.customColors[15] = 0x123456;
+    const ShellPrompts::ColorAnswer cancelled = prompts.PickColor(color);
+    EXPECT_FALSE(cancelled.chosen);
+    EXPECT_EQ(cancelled.customColors, color.customColors) << "a cancelled chooser keeps the custom colours";
     EXPECT_EQ(prompts.Print({}).result, ShellPrompts::PrintResult::kCancel);
     using Kind = ScriptedPrompts::Kind;
     EXPECT_EQ(prompts.asked, (std::vector<Kind>{Kind::kMessage, Kind::kMessage, Kind::kMessage, Kind::kMessage,

@@ -128,8 +128,13 @@ void AnimationExportController::Step() {
         if (!PollFinalize()) return;
         ++fCurrentFrame;
         fProgressChanged = true;
-        if (fCurrentFrame > fFrameCount) fState = kComplete;
-        else BeginFinalize();
+        if (fCurrentFrame > fFrameCount) {
+            // Every final frame is written: nothing is left to resume.
+            for (std::uint32_t i = 1; i <= fFrameCount && i != 0; ++i) AnimationFrames::RemoveTempFrames(fOutput, i);
+            fState = kComplete;
+        } else {
+            BeginFinalize();
+        }
     }
 }
 

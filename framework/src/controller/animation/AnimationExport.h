@@ -7,7 +7,9 @@
 // renders the document into the frame's temporary file on a render thread. A frame whose temporary
 // file is already there is counted as recovered and not drawn again, which is how an interrupted
 // export resumes. Finalizing pass: one final size holding every temporary frame with all alignment
-// pixels on one spot, then a finalize thread per frame writes its final frame.
+// pixels on one spot, then a finalize thread per frame writes its final frame. A completed export
+// then removes the temporary frames, leaving only the final ones; a cancelled or failed one leaves
+// them for the next run into the folder to resume from.
 //
 // The work overlaps so that the workers are not left waiting on the UI thread or on the file:
 // while the current frame renders (its map on the workers, then its file on the render thread),

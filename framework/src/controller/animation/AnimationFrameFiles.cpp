@@ -66,6 +66,21 @@ UTF8String AnimationFrames::FindTempFrame(const AnimationOutput& output, std::ui
     return path;
 }
 
+void AnimationFrames::RemoveTempFrames(const AnimationOutput& output, std::uint32_t frame) noexcept {
+    try {
+        std::vector<UTF8String> found;
+        File::ListFolder(found, output.folder, output.baseName + Formatting::Printf("-tempframe-%05u_*.tif", frame),
+                         File::kListFiles);
+        for (const UTF8String& path : found) {
+            try {
+                File::Delete(path);
+            } catch (...) {
+            }
+        }
+    } catch (...) {
+    }
+}
+
 bool AnimationFrames::ParseTempFrameName(const UTF8String& name, TempFrameGeometry& geometry) {
     std::vector<UTF8String> pieces;
     Parsing::Split(File::RemoveExtension(name), pieces, UTF8String("_"));

@@ -11,7 +11,8 @@
 // name is complete: it is written under the provisional name, flushed to the device and only then
 // renamed. The temporary frames are the durable state of an export (an interrupted export resumes
 // from them), so a provisional file, which a killed or failed render may leave behind, is never
-// taken for a drawn frame: the search for a frame's temporary file passes it over.
+// taken for a drawn frame: the search for a frame's temporary file passes it over. Once every
+// final frame is written they have served: a completed export removes them.
 
 #include "controller/animation/AnimationSettings.h"
 
@@ -43,6 +44,9 @@ bool TempFrameExists(const AnimationOutput& output, std::uint32_t frame);
 // (none), "Found ^1 occurances of animation temp frame ^2 to finalize.  Expected only 1."
 // (several), "Malformed animation temp frame filename: ^1" (a name without the four numbers).
 UTF8String FindTempFrame(const AnimationOutput& output, std::uint32_t frame, TempFrameGeometry& geometry);
+// Removes every temporary file of `frame`, the provisional one too; a file that cannot be removed
+// stays (it is only a frame a later export into the folder recovers).
+void RemoveTempFrames(const AnimationOutput& output, std::uint32_t frame) noexcept;
 // The geometry a temporary frame's file name (without folder) gives: the text before the last
 // "." split at every "_" into five trimmed, non-empty pieces, the last four the width and height
 // (unsigned) and x and y (signed); false, with `geometry` untouched, for any other name.

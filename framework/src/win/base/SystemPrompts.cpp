@@ -161,7 +161,7 @@ std::optional<std::string> SystemPrompts::BrowseForFolder(const ShellPrompts::Fo
     return chosen;
 }
 
-std::optional<ShellPrompts::ColorAnswer> SystemPrompts::PickColor(const ShellPrompts::ColorRequest& request) {
+ShellPrompts::ColorAnswer SystemPrompts::PickColor(const ShellPrompts::ColorRequest& request) {
     COLORREF custom[16];
     for (int i = 0; i < 16; ++i) custom[i] = COLORREF(request.customColors[std::size_t(i)]);
     CHOOSECOLORW chooser{};
@@ -170,9 +170,10 @@ std::optional<ShellPrompts::ColorAnswer> SystemPrompts::PickColor(const ShellPro
     chooser.rgbResult = COLORREF(request.color);
     chooser.lpCustColors = custom;
     chooser.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColorW(&chooser)) return std::nullopt;
+    // The chooser writes the custom colours the user adds straight into the array, Cancel or not.
     ShellPrompts::ColorAnswer answer;
-    answer.color = std::uint32_t(chooser.rgbResult);
+    answer.chosen = ChooseColorW(&chooser) != FALSE;
+    answer.color = answer.chosen ? std::uint32_t(chooser.rgbResult) : request.color;
     for (int i = 0; i < 16; ++i) answer.customColors[std::size_t(i)] = std::uint32_t(custom[i]);
     return answer;
 }

@@ -12,7 +12,7 @@ public:
     std::vector<std::string> OpenFiles(const ShellPrompts::OpenRequest& request) override;
     std::optional<ShellPrompts::SaveAnswer> SaveFile(const ShellPrompts::SaveRequest& request) override;
     std::optional<std::string> BrowseForFolder(const ShellPrompts::FolderRequest& request) override;
-    std::optional<ShellPrompts::ColorAnswer> PickColor(const ShellPrompts::ColorRequest& request) override;
+    ShellPrompts::ColorAnswer PickColor(const ShellPrompts::ColorRequest& request) override;
     // PrintDlgExW with the print path's flags (no selection, no page numbers, no current page,
     // device context returned, copies and collation in the device mode) on the General page.
     ShellPrompts::PrintAnswer Print(const ShellPrompts::PrintRequest& request) override;

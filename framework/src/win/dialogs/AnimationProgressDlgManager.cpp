@@ -34,9 +34,13 @@ void AnimationProgressDlgManager::OnTimer() {
         // Stopped before the error box, whose own loop would otherwise go on ticking.
         KillTimer(hwnd, kTickTimer);
         if (fRun.Finish()) {
+            // The focus goes to OK before Cancel is disabled: a disabled Cancel holding the focus
+            // would leave the dialog without one, and Return would reach no button. Moving it
+            // through the dialog also makes OK the default button again, drawn as one.
             EnableWindow(GetItem(IDOK), TRUE);
-            EnableWindow(GetItem(IDCANCEL), FALSE);
+            SendMessageW(hwnd, WM_NEXTDLGCTL, WPARAM(GetItem(IDOK)), TRUE);
             SendMessageW(hwnd, DM_SETDEFID, IDOK, 0);
+            EnableWindow(GetItem(IDCANCEL), FALSE);
         }
     }
     if (fPreview) fPreview->FollowDocument();

@@ -2,8 +2,8 @@
 // The modal "Animation Progress" dialog (template 144) over an animation export: a large preview
 // of the document in which the frames are composed and four status lines. Its 20-millisecond
 // timer advances the export on the UI thread (the export's threads never touch a window) until
-// the export ends: then OK is enabled and Cancel disabled, or a failure is shown once in an error
-// box and only Cancel stays usable. Cancel cancels the export. UI thread only.
+// the export ends: then OK is enabled, the default button with the focus (Return presses it), and
+// Cancel disabled, or a failure is shown once in an error box and only Cancel stays usable. Cancel cancels the export. UI thread only.
 
 #include "win/base/WindowBase.h"
 #include "win/portable/AnimationProgressRun.h"

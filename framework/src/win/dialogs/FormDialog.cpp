@@ -182,6 +182,24 @@ void FormDialog::SetText(int id, const std::string& text) {
     SetWindowTextW(control, Wide(page ? WinUIGlobals::FromPosixPath(text) : FromUTF8(text)));
 }
 
+std::string FormDialog::PathText(int id) const {
+    const HWND control = Item(id);
+    if (!control) return std::string();
+    const WinUIGlobals::WideText shown = WinUIGlobals::GetWindowTextUTF16(control);
+    // Already POSIX (or nothing): as it is.
+    if (shown.empty() || shown[0] == u'/') return WinUIGlobals::ToUTF8(shown);
+    const std::string posix = WinUIGlobals::ToPosixPath(Wide(shown));
+    return posix.empty() ? WinUIGlobals::ToUTF8(shown) : posix;
+}
+
+void FormDialog::SetPathText(int id, const std::string& path) {
+    UpdatingControls updating(*this);
+    const HWND control = Item(id);
+    if (!control) return;
+    const WinUIGlobals::WideText shown = path.empty() || path[0] != '/' ? WinUIGlobals::WideText() : WinUIGlobals::FromPosixPath(path);
+    SetWindowTextW(control, Wide(shown.empty() ? FromUTF8(path) : shown));
+}
+
 bool FormDialog::IsChecked(int id) const {
     const HWND control = Item(id);
     return control && SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED;

@@ -32,6 +32,8 @@ public:
 
     std::string Text(int id) const override;
     void SetText(int id, const std::string& text) override;
+    std::string PathText(int id) const override;
+    void SetPathText(int id, const std::string& path) override;
     bool IsChecked(int id) const override;
     void SetChecked(int id, bool checked) override;
     bool IsEnabled(int id) const override;

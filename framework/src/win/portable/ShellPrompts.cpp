@@ -13,7 +13,7 @@ public:
     std::vector<std::string> OpenFiles(const OpenRequest&) override { return {}; }
     std::optional<SaveAnswer> SaveFile(const SaveRequest&) override { return std::nullopt; }
     std::optional<std::string> BrowseForFolder(const FolderRequest&) override { return std::nullopt; }
-    std::optional<ColorAnswer> PickColor(const ColorRequest&) override { return std::nullopt; }
+    ColorAnswer PickColor(const ColorRequest& request) override { return {false, request.color, request.customColors}; }
     PrintAnswer Print(const PrintRequest&) override { return {}; }
     int PopUpMenu(const MenuRequest&) override { return 0; }
 };
@@ -85,10 +85,10 @@ std::optional<std::string> ScriptedPrompts::BrowseForFolder(const FolderRequest&
     return Take(folderAnswers, std::optional<std::string>{});
 }
 
-std::optional<ColorAnswer> ScriptedPrompts::PickColor(const ColorRequest& request) {
+ColorAnswer ScriptedPrompts::PickColor(const ColorRequest& request) {
     asked.push_back(Kind::kColor);
     colors.push_back(request);
-    return Take(colorAnswers, std::optional<ColorAnswer>{});
+    return Take(colorAnswers, ColorAnswer{false, request.color, request.customColors});
 }
 
 PrintAnswer ScriptedPrompts::Print(const PrintRequest& request) {

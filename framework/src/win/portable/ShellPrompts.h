@@ -71,7 +71,8 @@ struct FolderRequest {
     std::string folder;  // selected first; empty: none
 };
 
-// Colours are 0x00BBGGRR. The chooser's sixteen custom colours come back as the user left them.
+// Colours are 0x00BBGGRR. The chooser's sixteen custom colours come back as the user left them,
+// whether a colour was chosen (OK) or not (Cancel): colours added before a Cancel are kept.
 struct ColorRequest {
     Handle owner = 0;
     std::uint32_t color = 0;
@@ -79,6 +80,7 @@ struct ColorRequest {
 };
 
 struct ColorAnswer {
+    bool chosen = false;  // OK; `color` means nothing after Cancel
     std::uint32_t color = 0;
     std::array<std::uint32_t, 16> customColors{};
 };
@@ -121,7 +123,7 @@ public:
     // Nothing when cancelled.
     virtual std::optional<SaveAnswer> SaveFile(const SaveRequest& request) = 0;
     virtual std::optional<std::string> BrowseForFolder(const FolderRequest& request) = 0;
-    virtual std::optional<ColorAnswer> PickColor(const ColorRequest& request) = 0;
+    virtual ColorAnswer PickColor(const ColorRequest& request) = 0;
     virtual PrintAnswer Print(const PrintRequest& request) = 0;
     // The chosen item's command; 0 when the menu was closed without a choice.
     virtual int PopUpMenu(const MenuRequest& request) = 0;
@@ -148,7 +150,8 @@ public:
     std::vector<std::string> OpenFiles(const OpenRequest& request) override;
     std::optional<SaveAnswer> SaveFile(const SaveRequest& request) override;
     std::optional<std::string> BrowseForFolder(const FolderRequest& request) override;
-    std::optional<ColorAnswer> PickColor(const ColorRequest& request) override;
+    // Once the queue is empty: cancelled, the request's custom colours unchanged.
+    ColorAnswer PickColor(const ColorRequest& request) override;
     PrintAnswer Print(const PrintRequest& request) override;
     int PopUpMenu(const MenuRequest& request) override;
 
@@ -156,7 +159,7 @@ public:
     std::vector<std::vector<std::string>> openAnswers;
     std::vector<std::optional<SaveAnswer>> saveAnswers;
     std::vector<std::optional<std::string>> folderAnswers;
-    std::vector<std::optional<ColorAnswer>> colorAnswers;
+    std::vector<ColorAnswer> colorAnswers;
     std::vector<PrintAnswer> printAnswers;
     std::vector<int> menuAnswers;
 

@@ -88,11 +88,10 @@ TEST_F(ExportController, ThreeFramesAreDrawnThenFinalizedAlignedOnOnePixel) {
     EXPECT_EQ(factory.made, (std::vector<std::uint32_t>{1, 2, 3}));
 
     // Frame N is (72 + 4N) x (80 + 2N) pixels with its alignment pixel at (10 + N, 20): the final
-    // frames reach 13 pixels left of it (frame 3), 70 right (frame 3), 20 up and 65 down.
-    EXPECT_EQ(Names(folder), (std::vector<std::string>{
-                                 "Animation-frame-00001.tif", "Animation-frame-00002.tif", "Animation-frame-00003.tif",
-                                 "Animation-tempframe-00001_76_82_11_20.tif", "Animation-tempframe-00002_80_84_12_20.tif",
-                                 "Animation-tempframe-00003_84_86_13_20.tif"}));
+    // frames reach 13 pixels left of it (frame 3), 70 right (frame 3), 20 up and 65 down. The
+    // completed export leaves only them, its temporary frames removed.
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"Animation-frame-00001.tif", "Animation-frame-00002.tif",
+                                                       "Animation-frame-00003.tif"}));
     const auto final = controller->FinalFrame();
     EXPECT_EQ((std::array<std::int32_t, 4>{final.width, final.height, final.x, final.y}),
               (std::array<std::int32_t, 4>{84, 86, 13, 20}));
@@ -125,6 +124,11 @@ TEST_F(ExportController, TheNextFramesAreMadeWhileTheCurrentOneIsDrawn) {
     const auto controller = Make(factory);
     std::vector<std::uint32_t> currentWhenMade;
     factory.before = [&](std::uint32_t) { currentWhenMade.push_back(controller->CurrentFrame()); };
+    // Every file shows its own frame: looked at once all are drawn (the completed export removes them).
+    ASSERT_TRUE(TickUntil(*controller, [&] { return controller->GetState() == AnimationExportController::kFinalizing; }));
+    const auto names = Names(folder);
+    for (std::uint32_t n = 1; n <= 6; ++n)
+        EXPECT_EQ(std::count(names.begin(), names.end(), TempName(n, 72 + 4 * n, 80 + 2 * n, 10 + n, 20)), 1) << n;
     TickToEnd(*controller);
     ASSERT_FALSE(controller->Failed()) << controller->GetErrorMessage().s;
     EXPECT_EQ(factory.made, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
@@ -136,9 +140,6 @@ TEST_F(ExportController, TheNextFramesAreMadeWhileTheCurrentOneIsDrawn) {
         EXPECT_GE(currentWhenMade[n - 1], n - 2) << n;
         EXPECT_LE(currentWhenMade[n - 1], n - 1) << n;
     }
-    const auto names = Names(folder);
-    for (std::uint32_t n = 1; n <= 6; ++n)
-        EXPECT_EQ(std::count(names.begin(), names.end(), TempName(n, 72 + 4 * n, 80 + 2 * n, 10 + n, 20)), 1) << n;
 }
 
 TEST_F(ExportController, TheRemainingTimeAveragesTheMostRecentFramesAsManyAsRemain) {
@@ -197,14 +198,21 @@ TEST_F(ExportController, TheElapsedLineWaitsForAWholeSecondAndRecoveredFramesAre
     controller->Cancel();
 }
 
+// A first export cancelled while it finalized its third frame leaves every temporary frame and
+// the first two final frames.
 TEST_F(ExportController, AFolderHoldingEveryTemporaryFrameIsOnlyFinalizedAgain) {
     {
         RectangleFactory first(3);
         const auto controller = Make(first);
-        TickToEnd(*controller);
+        ASSERT_TRUE(TickUntil(*controller, [&] {
+            return controller->GetState() == AnimationExportController::kFinalizing && controller->CurrentFrame() == 3;
+        }));
+        controller->Cancel();
         ASSERT_FALSE(controller->Failed()) << controller->GetErrorMessage().s;
     }
+    for (std::uint32_t n = 1; n <= 3; ++n) ASSERT_TRUE(AnimationFrames::TempFrameExists(output, n)) << n;
     const std::string before = ReadWholeBytes(Path("Animation-frame-00002.tif"));
+    ASSERT_FALSE(before.empty());
     for (std::uint32_t n = 1; n <= 3; ++n) std::filesystem::remove(Path(Formatting::Printf("Animation-frame-%05u.tif", n).s));
     RectangleFactory second(3);
     const auto controller = Make(second);
@@ -214,7 +222,7 @@ TEST_F(ExportController, AFolderHoldingEveryTemporaryFrameIsOnlyFinalizedAgain) 
     EXPECT_EQ(controller->RecoveredCount(), 3u);
     EXPECT_EQ(Texts(*controller), "Animation export complete | Recovered 3 drawn frames |  | ");
     EXPECT_EQ(ReadWholeBytes(Path("Animation-frame-00002.tif")), before);
-    EXPECT_EQ(Names(folder).size(), 6u);
+    EXPECT_EQ(Names(folder).size(), 3u) << "only the final frames stay";
 }
 
 // An export interrupted while it drew frame 4: three temporary frames and the provisional file of
@@ -236,7 +244,7 @@ TEST_F(ExportController, AnInterruptedExportResumesWithTheFramesNotYetDrawn) {
     EXPECT_EQ(second.made, (std::vector<std::uint32_t>{4, 5}));
     EXPECT_EQ(controller->RecoveredCount(), 3u);
     const auto names = Names(folder);
-    EXPECT_EQ(names.size(), 10u);
+    EXPECT_EQ(names.size(), 5u) << "only the final frames stay";
     EXPECT_EQ(std::count(names.begin(), names.end(), TempName(4, 0, 0, 0, 0)), 0) << "the provisional file was replaced";
     for (std::uint32_t n = 1; n <= 5; ++n) EXPECT_EQ(ReadTiff(Path(Formatting::Printf("Animation-frame-%05u.tif", n).s)).width, 84u + 8u);
 }
@@ -302,6 +310,8 @@ TEST_F(ExportController, AFailureWhileFinalizingNamesTheFinalizedFrame) {
     ASSERT_TRUE(controller->Failed());
     EXPECT_EQ(controller->GetErrorMessage().s, "Error while finalizing frame 2: Animation temp frame does not appear to be a TIFF");
     EXPECT_EQ(controller->GetState(), AnimationExportController::kFinalizing);
+    // A failed export keeps its temporary frames for the next run to resume from.
+    for (std::uint32_t n = 1; n <= 3; ++n) EXPECT_TRUE(AnimationFrames::TempFrameExists(output, n)) << n;
 }
 
 TEST_F(ExportController, AStateWithoutHandlerAssertsAndStops) {
@@ -322,7 +332,7 @@ TEST_F(ExportController, TheHeadlessDialogRunsTheExportAndQueuesItsFailure) {
         AnimationExport::HeadlessProgressDialog(0).Run(controller);
         EXPECT_EQ(controller.GetState(), AnimationExportController::kComplete);
     }
-    EXPECT_EQ(Names(folder).size(), 4u);
+    EXPECT_EQ(Names(folder).size(), 2u) << "the two final frames";
     UTF8String text;
     EXPECT_FALSE(ErrorMessages::Pop(text));
     RectangleFactory failing(2);

@@ -104,6 +104,26 @@ TEST_F(FrameFiles, AProvisionalFileIsNeverTakenForADrawnFrame) {
     EXPECT_EQ(Find(3, g), Path(TempName(3, 8, 9, 4, 4)));
 }
 
+// What a completed export clears away: the frame's temporary files, provisional or complete, and
+// nothing of another frame (10000 shares frame 1's first digits only in a careless pattern) nor
+// any final frame.
+TEST_F(FrameFiles, RemovingAFramesTemporaryFilesLeavesEveryOtherFile) {
+    const std::vector<std::string> others{"Animation-frame-00001.tif", TempName(2, 5, 5, 0, 0), TempName(10000, 5, 5, 0, 0),
+                                          "Other-tempframe-00001_5_5_0_0.tif"};
+    for (const std::string& name : others) Touch(name);
+    Touch(TempName(1, 8, 9, 4, 4));
+    Touch(TempName(1, 0, 0, 0, 0));
+    AnimationFrames::RemoveTempFrames(output, 1);
+    std::vector<std::string> expected = others;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(folder), expected);
+    AnimationFrames::RemoveTempFrames(output, 1);  // nothing left to remove: no failure
+    AnimationOutput missing = output;
+    missing.folder = UTF8String(folder + "/gone");
+    AnimationFrames::RemoveTempFrames(missing, 1);
+    EXPECT_EQ(Names(folder), expected);
+}
+
 TEST_F(FrameFiles, TheAlignmentPixelRoundsHalvesUp) {
     struct Row {
         double points, scale;

@@ -111,19 +111,34 @@ protected:
         LumDocumentUtils::ReleaseThreadRenderedObjects(model);
     }
 
-    // Runs the export of `settings` to its end as the dialog does.
+    // Runs the export of `settings` to its end as the dialog does. Its temporary frames are
+    // copied aside (Kept) once all are drawn (the completed export removes them).
     std::unique_ptr<AnimationExportController> Export(const AnimationSettings& settings, AnimationFrameFactory& factory) {
         const ModelObjectRegistration<MapPageItem> real(MapPageItem::kTypeName);
         AnimationOutput out;
         out.folder = settings.outputFolder;
         out.scale = settings.scale;
         auto controller = std::make_unique<AnimationExportController>(&factory, out);
+        const std::string kept = Kept();
+        if (TickUntil(*controller, [&] { return controller->GetState() >= AnimationExportController::kFinalizing; }) &&
+            !controller->Failed()) {
+            std::filesystem::create_directories(kept);
+            for (const auto& name : Names(settings.outputFolder.s))
+                if (name.find("-tempframe-") != std::string::npos)
+                    std::filesystem::copy_file(settings.outputFolder.s + "/" + name, kept + "/" + name,
+                                               std::filesystem::copy_options::overwrite_existing);
+        }
         TickToEnd(*controller);
         return controller;
     }
 
+    // Where Export keeps the copies of the temporary frames.
+    std::string Kept() const { return root.Temp() + "/kept"; }
+    // The frame's temporary frame as the export drew it (its copy).
     std::string TempFrame(std::uint32_t frame, TempFrameGeometry& g) const {
-        return AnimationFrames::FindTempFrame(output, frame, g).s;
+        AnimationOutput copies = output;
+        copies.folder = UTF8String(Kept());
+        return AnimationFrames::FindTempFrame(copies, frame, g).s;
     }
 
     std::shared_ptr<Model> source;
@@ -237,10 +252,9 @@ TEST_F(AnimationMaps, FramesEqualTheFirstMapTheBlendAndTheSecondMapExportedAlone
     AnimationFrameFactory factory(&settings);
     const auto controller = Export(settings, factory);
     ASSERT_FALSE(controller->Failed()) << controller->GetErrorMessage().s;
-    const auto names = Names(folder);
-    ASSERT_EQ(names.size(), 6u);
-    EXPECT_EQ(names[0], "Animation-frame-00001.tif");
-    EXPECT_EQ(names[2], "Animation-frame-00003.tif");
+    EXPECT_EQ(Names(folder), (std::vector<std::string>{"Animation-frame-00001.tif", "Animation-frame-00002.tif",
+                                                       "Animation-frame-00003.tif"}))
+        << "the completed export leaves only its final frames";
 
     const std::string alone[3] = {root.Temp() + "/alone-1.tif", root.Temp() + "/alone-2.tif", root.Temp() + "/alone-3.tif"};
     ExportAlone(miller->GetDescriptor(), alone[0]);
@@ -362,7 +376,7 @@ TEST_F(AnimationMaps, AnExportKilledPartwayResumesDrawingOnlyTheMissingFrames) {
     // Whatever the kill left of the next frame, a half-written picture under the provisional name
     // is there now, as a kill inside the render leaves it.
     TempFrameGeometry first;
-    const std::string whole = ReadWholeBytes(TempFrame(1, first));
+    const std::string whole = ReadWholeBytes(AnimationFrames::FindTempFrame(output, 1, first).s);
     File::WriteAll(AnimationFrames::TempFramePath(output, drawn + 1, TempFrameGeometry{}), whole.substr(0, whole.size() / 2));
 
     const AnimationSettings settings = Settings(6);
@@ -375,8 +389,8 @@ TEST_F(AnimationMaps, AnExportKilledPartwayResumesDrawingOnlyTheMissingFrames) {
     controller->GetProgressTexts(status_, recovered, elapsed, remaining);
     EXPECT_EQ(recovered.s, Formatting::Printf("Recovered %u drawn frames", drawn).s);
     const auto names = Names(folder);
-    EXPECT_EQ(names.size(), 12u);
-    for (const auto& name : names) EXPECT_EQ(name.find("_0_0_0_0"), std::string::npos) << name;
+    EXPECT_EQ(names.size(), 6u) << "only the final frames stay";
+    for (const auto& name : names) EXPECT_EQ(name.find("-tempframe-"), std::string::npos) << name;
     for (std::uint32_t n = 1; n <= 6; ++n)
         EXPECT_EQ(ReadTiff(Path(Formatting::Printf("Animation-frame-%05u.tif", n).s)).width, std::uint32_t(controller->FinalFrame().width));
 }

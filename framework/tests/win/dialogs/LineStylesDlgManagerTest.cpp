@@ -207,6 +207,7 @@ TEST_F(LineStylesDialog, TheColourWellPicksThroughTheColourChooser) {
     Mode(LineStylesDlg::kDefine);
     Type(LineStylesDlg::kAlpha, "128");
     ShellPrompts::ColorAnswer answer;
+    answer.chosen = true;
     answer.color = 0x00382210;  // red 16, green 34, blue 56
     answer.customColors.fill(0xABCDEF);
     fPrompts->colorAnswers.push_back(answer);
@@ -226,7 +227,7 @@ TEST_F(LineStylesDialog, TheColourWellPicksThroughTheColourChooser) {
     EXPECT_EQ(PreferenceStore::GetUInt32List(UTF8String("winCustomColors"), {}), std::vector<std::uint32_t>(16, 0xABCDEF));
 
     // An alpha that does not read becomes 255; a cancelled chooser changes nothing but still
-    // stores the custom colours.
+    // stores the custom colours, as the user left them before Cancel.
     Type(LineStylesDlg::kAlpha, "half");
     answer.color = 0x000000FF;
     fPrompts->colorAnswers.push_back(answer);
@@ -234,8 +235,17 @@ TEST_F(LineStylesDialog, TheColourWellPicksThroughTheColourChooser) {
     EXPECT_EQ(Text(LineStylesDlg::kAlpha), "255");
     EXPECT_EQ(Text(LineStylesDlg::kRed), "255");
     EXPECT_EQ(fPrompts->colors[1].color, 0x00382210u);
+    ShellPrompts::ColorAnswer cancelled;
+    cancelled.color = 0x00FFFFFF;
+    cancelled.customColors.fill(0xABCDEF);
+    cancelled.customColors[0] = 0x00102030;  // added in the chooser, then Cancel
+    fPrompts->colorAnswers.push_back(cancelled);
     fControls.Click(*fDialog, LineStylesDlg::kWell);
     EXPECT_EQ(Text(LineStylesDlg::kRed), "255");
+    EXPECT_EQ(Text(LineStylesDlg::kGreen), "0");
+    std::vector<std::uint32_t> kept(16, 0xABCDEF);
+    kept[0] = 0x00102030;
+    EXPECT_EQ(PreferenceStore::GetUInt32List(UTF8String("winCustomColors"), {}), kept);
     // The final well is disabled: a click opens nothing.
     fControls.Click(*fDialog, LineStylesDlg::kFinalWell);
     EXPECT_EQ(fPrompts->colors.size(), 3u);

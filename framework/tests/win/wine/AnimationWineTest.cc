@@ -3,7 +3,8 @@
 // coordinate, a refusal, the folder from the prompts' folder browser), then the progress dialog
 // over the real export: opened with OK disabled, its preview the core's render of the frame being
 // composed (pixel for pixel), Cancel half way leaving only finished frames on disk; a second
-// export run to its end (OK enabled, Cancel disabled, every final frame on disk); and a failing
+// export run to its end (OK enabled and default, Cancel disabled, the Return key pressing OK, the
+// folder shown as a Windows path holding the final frames and nothing else); and a failing
 // export's one error box with only Cancel usable. A thread timer steers each dialog from inside
 // its modal loop, one step per dialog state.
 
@@ -133,10 +134,13 @@ Step Settings(ShellPrompts::ScriptedPrompts& prompts, const std::string& folder,
         prompts.folderAnswers.push_back(folder);
         const std::size_t browsed = prompts.folders.size();
         Click(d, 1036);
+        // The folder as Wine's programs name it (a drive letter, backslashes), never the POSIX
+        // path inside the prefix; OK reads it back into the POSIX path the export writes into.
+        const std::string shown = WinUIGlobals::ToUTF8(WinUIGlobals::FromPosixPath(folder));
         Check(prompts.folders.size() == browsed + 1 &&
                   prompts.folders.back().title == "Pick an empty folder unless resuming an aborted animation:" &&
-                  Text(d, 1064) == folder,
-              "Output Folder... asks the folder browser and shows its folder: " + Text(d, 1064));
+                  shown.size() > 3 && shown.compare(1, 2, ":\\") == 0 && Text(d, 1064) == shown,
+              "Output Folder... asks the folder browser and shows its folder as a Windows path: " + Text(d, 1064));
         Type(d, 1180, std::to_string(frames));
         Choose(d, 1023, 3);
         Type(d, 1025, "0.25");
@@ -260,7 +264,43 @@ void CancelHalfWay(ShellPrompts::ScriptedPrompts& prompts) {
     AnimationTestSupport::RemoveFolder(folder);
 }
 
-// Run to its end: OK enabled, Cancel disabled, every final frame written.
+// The Return key as the keyboard gives it, to the window with the focus (a key posted to the
+// dialog itself would press its default button whatever had the focus).
+void PressReturnKey() {
+    INPUT keys[2] = {};
+    keys[0].type = keys[1].type = INPUT_KEYBOARD;
+    keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+    keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(2, keys, sizeof(INPUT));
+}
+
+// Runs the queue as the dialog's own modal loop does (keys through the dialog's keyboard
+// handling) until `done` holds or `milliseconds` have passed; whether it held. For a step that
+// waits inside the timer of that loop.
+template <class Done>
+bool PumpDialogUntil(HWND dialog, DWORD milliseconds, Done done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= milliseconds) return false;
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (IsDialogMessageW(dialog, &message)) continue;
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+    return true;
+}
+
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "nothing" : text;
+}
+
+// Run to its end: OK enabled, Cancel disabled, and Return presses OK; the folder then holds the
+// final frames and nothing else.
 void RunToTheEnd(ShellPrompts::ScriptedPrompts& prompts) {
     const std::string folder = AnimationTestSupport::MakeEmptyFolder("lumora-animation-wine-end");
     std::vector<Step> steps;
@@ -269,15 +309,21 @@ void RunToTheEnd(ShellPrompts::ScriptedPrompts& prompts) {
         if (!IsProgress(d) || !Enabled(d, IDOK)) return false;
         Check(!Enabled(d, IDCANCEL) && Text(d, WinAnimation::kStatus) == "Animation export complete",
               "after the last frame OK is enabled, Cancel disabled, and the status reads \"" + Text(d, WinAnimation::kStatus) + "\"");
-        Press(d, IDOK);
+        Capture(d, "animation-progress-complete");
+        const HWND ok = GetDlgItem(d, IDOK);
+        Check(GetFocus() == ok && (GetWindowLongW(ok, GWL_STYLE) & 0xF) == BS_DEFPUSHBUTTON &&
+                  LOWORD(SendMessageW(d, DM_GETDEFID, 0, 0)) == IDOK,
+              "the finished export's OK has the focus and is the default button");
+        PressReturnKey();
+        const bool closed = PumpDialogUntil(d, 3000, [d] { return !IsWindowVisible(d); });
+        Check(closed, "Return presses the enabled OK of the finished export");
+        if (!closed) Press(d, IDOK);
         return true;
     });
     Steer("Export Animation Frames, to the end", steps, [] { DialogsTestSupport::Command(40231); });
     const std::vector<std::string> expected{"Animation-frame-00001.tif", "Animation-frame-00002.tif", "Animation-frame-00003.tif"};
-    std::vector<std::string> finals;
-    for (const std::string& name : AnimationTestSupport::FilesIn(folder))
-        if (name.find("-frame-") != std::string::npos) finals.push_back(name);
-    Check(finals == expected, "the three final frames are written (" + std::to_string(finals.size()) + ")");
+    const std::vector<std::string> files = AnimationTestSupport::FilesIn(folder);
+    Check(files == expected, "the finished export leaves its three final frames and nothing else: " + Joined(files));
     AnimationTestSupport::RemoveFolder(folder);
 }
 

@@ -267,6 +267,21 @@ std::string PreferenceText(const std::string& key) noexcept {
     }
 }
 
+std::vector<std::uint32_t> PreferenceList(const std::string& key) noexcept {
+    try {
+        return PreferenceStore::GetUInt32List(UTF8String(key), {});
+    } catch (...) {
+        return {};
+    }
+}
+
+void SetPreferenceList(const std::string& key, const std::vector<std::uint32_t>& values) noexcept {
+    try {
+        PreferenceStore::SetUInt32List(UTF8String(key), values);
+    } catch (...) {
+    }
+}
+
 double NewMapParallelSpacing() noexcept {
     try {
         return NewMapPreferences::Get().GetGraticule()->GetParallelSpacing();

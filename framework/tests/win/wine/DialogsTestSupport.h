@@ -3,6 +3,7 @@
 // with maps shown through a document view whose dialogs the shell answers, the view's commands,
 // and what they changed.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,9 @@ std::string CheckoutFile(const std::string& relative) noexcept;
 // A stored preference: an integer (`missing` when absent), a text ("" when absent).
 int PreferenceInt(const std::string& key, int missing) noexcept;
 std::string PreferenceText(const std::string& key) noexcept;
+// A stored list of unsigned 32-bit values (empty when absent), and storing one.
+std::vector<std::uint32_t> PreferenceList(const std::string& key) noexcept;
+void SetPreferenceList(const std::string& key, const std::vector<std::uint32_t>& values) noexcept;
 
 // The parallel spacing of the graticule new maps get.
 double NewMapParallelSpacing() noexcept;

@@ -29,6 +29,7 @@
 #include "win/windows/SplashWindow.h"
 #include "win/windows/WebFormWindow.h"
 
+#include <colordlg.h>
 #include <commctrl.h>
 
 #include <algorithm>
@@ -512,6 +513,33 @@ void PickColorInWell(HWND dialog) {
                                              std::to_string((centre >> 8) & 0xFF) + ", " + std::to_string(centre & 0xFF) + ")");
 }
 
+// The chooser opened again, a colour added to the custom colours, then Cancel: the well keeps its
+// colour, and the custom colours are stored as the user left them.
+void AddCustomColorAndCancel(HWND dialog) {
+    DialogsTestSupport::SetPreferenceList("winCustomColors", std::vector<std::uint32_t>(16, RGB(1, 2, 3)));
+    const auto scripted = ShellPrompts::Install(std::make_shared<SystemPrompts>());
+    SteerNested(dialog, [](HWND chooser) {
+        const int ids[] = {COLOR_RED, COLOR_GREEN, COLOR_BLUE};
+        const char* values[] = {"101", "102", "103"};
+        for (int i = 0; i < 3; ++i) {
+            Type(chooser, ids[i], values[i]);
+            SendMessageW(chooser, WM_COMMAND, MAKEWPARAM(ids[i], EN_CHANGE), LPARAM(GetDlgItem(chooser, ids[i])));
+        }
+        Click(chooser, COLOR_ADD);
+        Press(chooser, IDCANCEL);
+    }, [&] { SendMessageW(GetDlgItem(dialog, 1139), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); });
+    ShellPrompts::Install(scripted);
+    const std::vector<std::uint32_t> stored = DialogsTestSupport::PreferenceList("winCustomColors");
+    const std::uint32_t added = RGB(101, 102, 103);
+    Check(stored.size() == 16 && std::count(stored.begin(), stored.end(), added) == 1 &&
+              std::count(stored.begin(), stored.end(), RGB(1, 2, 3)) == 15,
+          "a custom colour added in the colour chooser is stored after its Cancel (" + std::to_string(stored.size()) +
+              " stored, " + std::to_string(std::count(stored.begin(), stored.end(), added)) + " of it)");
+    Check(Text(dialog, 1137) == "12" && Text(dialog, 1138) == "34" && Text(dialog, 1108) == "56",
+          "Cancel in the colour chooser leaves the definition's colour: " + Text(dialog, 1137) + ", " + Text(dialog, 1138) +
+              ", " + Text(dialog, 1108));
+}
+
 void LineStyles() {
     OkAndCancel("Line Styles", 40160, [](HWND d) {
         const HWND tree = GetDlgItem(d, 1153);
@@ -522,6 +550,7 @@ void LineStyles() {
         ClickTreeItem(d, 1153, {"Graticule", "Parallel", "Tropic"});
         Choose(d, 1152, 1);  // "Define new attributes:"
         PickColorInWell(d);
+        AddCustomColorAndCancel(d);
         Type(d, 1154, "2");
         Check(Text(d, 1023) == "2", "the final width follows the definition: " + Text(d, 1023));
         Type(d, 1063, "4, 2;1");

@@ -11,7 +11,9 @@
 #include "win/base/WinUIGlobals.h"
 
 #include <windows.h>
+#include <colordlg.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -92,8 +94,27 @@ void TestColorChooser(SystemPrompts& prompts) {
             PressOK(dialog);
         },
         [&] { return prompts.PickColor(request); });
-    Check(answer && answer->color == RGB(12, 34, 56) && answer->customColors[3] == 0x00123456,
+    Check(answer.chosen && answer.color == RGB(12, 34, 56) && answer.customColors[3] == 0x00123456,
           "the colour chooser gives the typed colour and keeps the custom colours");
+
+    // A colour added to the custom colours, then Cancel: no colour chosen, the custom colours as
+    // the user left them.
+    const auto cancelled = Driven(
+        [](HWND dialog) {
+            const int ids[] = {COLOR_RED, COLOR_GREEN, COLOR_BLUE};
+            const char* values[] = {"200", "0", "0"};
+            for (int i = 0; i < 3; ++i) {
+                SetItemText(dialog, ids[i], values[i]);
+                SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(ids[i], EN_CHANGE), LPARAM(GetDlgItem(dialog, ids[i])));
+            }
+            SendMessageW(GetDlgItem(dialog, COLOR_ADD), BM_CLICK, 0, 0);
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        },
+        [&] { return prompts.PickColor(request); });
+    const auto& custom = cancelled.customColors;
+    Check(!cancelled.chosen && std::count(custom.begin(), custom.end(), RGB(200, 0, 0)) == 1 &&
+              std::count(custom.begin(), custom.end(), 0x00123456u) == 1,
+          "after Cancel the colour chooser gives no colour and the custom colours with the one added");
 }
 
 // The pop-up menu (the recent databases' list): a thread timer finds the visible "#32768" menu

@@ -28,15 +28,16 @@ bool WinForms::PickWellColor(ColorWell& well, std::uintptr_t owner) {
     request.owner = owner;
     request.color = ColorToCOLORREF(well.red, well.green, well.blue);
     std::copy(custom.begin(), custom.end(), request.customColors.begin());
-    const auto answer = ShellPrompts::Current()->PickColor(request);
-    if (answer) {
+    const ShellPrompts::ColorAnswer answer = ShellPrompts::Current()->PickColor(request);
+    if (answer.chosen) {
         well.hasColor = true;
-        well.red = float(answer->color & 0xFF) / 255.0f;
-        well.green = float(answer->color >> 8 & 0xFF) / 255.0f;
-        well.blue = float(answer->color >> 16 & 0xFF) / 255.0f;
+        well.red = float(answer.color & 0xFF) / 255.0f;
+        well.green = float(answer.color >> 8 & 0xFF) / 255.0f;
+        well.blue = float(answer.color >> 16 & 0xFF) / 255.0f;
         well.alpha = 1;
-        custom.assign(answer->customColors.begin(), answer->customColors.end());
     }
+    // The custom colours as the user left them, whether a colour was chosen or not.
+    custom.assign(answer.customColors.begin(), answer.customColors.end());
     PreferenceStore::SetUInt32List(kColorWellCustomColorsKey, custom);
-    return bool(answer);
+    return answer.chosen;
 }

@@ -15,8 +15,8 @@ std::uint32_t ColorToCOLORREF(double red, double green, double blue);
 
 // Opens the Choose Color prompt (owned by `owner`) on the well's colour and the custom colours
 // (the stored list cut or padded with 0 to sixteen). On OK the well takes the chosen colour, each
-// component a byte over 255, with alpha 1, and the result is true. The sixteen custom colours are
-// stored back whether or not a colour was chosen.
+// component a byte over 255, with alpha 1, and the result is true. The sixteen custom colours, as
+// the user left them in the chooser, are stored back whether or not a colour was chosen.
 bool PickWellColor(ColorWell& well, std::uintptr_t owner);
 
 }  // namespace WinForms

@@ -53,7 +53,7 @@ void Dlg::OnOpen(IControls& controls) {
     CoreUI::FillResolutionUnitPopUp(unit);
     FormField resolution(controls, kResolution);
     CoreUI::SetControlResolution(resolution, unit, fOutput.scale);
-    controls.SetText(kOutputFolder, fOutput.outputFolder.s);
+    controls.SetPathText(kOutputFolder, fOutput.outputFolder.s);
     controls.SetChecked(kCenterMaps, fOutput.alignment == AnimationSettings::kAlignCentres);
     controls.SetChecked(kAlignCoordinate, fOutput.alignment == AnimationSettings::kAlignGeographicPoint);
     FormField latitude(controls, kAlignLatitude), longitude(controls, kAlignLongitude);
@@ -85,9 +85,9 @@ void Dlg::ChooseFolder(IControls& controls) {
     ShellPrompts::FolderRequest request;
     request.owner = controls.Handle(0);
     request.title = kFolderTitle;
-    request.folder = controls.Text(kOutputFolder);
+    request.folder = controls.PathText(kOutputFolder);
     const auto prompts = ShellPrompts::Current();
-    if (const auto chosen = prompts->BrowseForFolder(request)) controls.SetText(kOutputFolder, *chosen);
+    if (const auto chosen = prompts->BrowseForFolder(request)) controls.SetPathText(kOutputFolder, *chosen);
 }
 
 bool Dlg::Accept(IControls& controls) {
@@ -126,7 +126,7 @@ bool Dlg::Accept(IControls& controls) {
         return Refuse("Choose an alignment");
     }
 
-    fOutput.outputFolder = UTF8String(controls.Text(kOutputFolder));
+    fOutput.outputFolder = UTF8String(controls.PathText(kOutputFolder));
     if (fOutput.outputFolder.s.empty()) return Refuse("Please specify an output folder for the animation frames");
     if (!File::Exist(fOutput.outputFolder)) return Refuse("The specified output folder does not exist.");
 

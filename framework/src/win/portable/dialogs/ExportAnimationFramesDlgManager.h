@@ -2,8 +2,8 @@
 // The Export Animation Frames dialog (template 145): over the two maps' previews and differences
 // (the Blend dialog's upper half), the settings of an animation export: the blend proportions P of
 // the first and last frame, the frame count, the output resolution in a unit of the user's
-// choice, the output folder (picked through the folder browser only) and how the frames are
-// aligned. OK checks the fields in a fixed order, storing each into the output as it is read, and
+// choice, the output folder (picked through the folder browser only, and shown as the window
+// system's programs name it) and how the frames are aligned. OK checks the fields in a fixed order, storing each into the output as it is read, and
 // shows the first refusal in an error box; a folder that already holds files is accepted only
 // after the user confirms resuming into it. Core side only; UI thread only.
 

@@ -81,6 +81,12 @@ public:
     // Id 0 is the dialog itself: its text is its caption.
     virtual std::string Text(int id) const = 0;
     virtual void SetText(int id, const std::string& text) = 0;
+    // A field that names a file or folder: the core's POSIX path shown as the window system's
+    // programs name it (under Wine a drive letter and backslashes), and what the field shows read
+    // back into the POSIX path. A path without the other form passes unchanged; so does
+    // everything where the two forms are one (the default).
+    virtual std::string PathText(int id) const { return Text(id); }
+    virtual void SetPathText(int id, const std::string& path) { SetText(id, path); }
     virtual bool IsChecked(int id) const = 0;
     virtual void SetChecked(int id, bool checked) = 0;
     virtual bool IsEnabled(int id) const = 0;
