@@ -3,9 +3,10 @@
 # (test_win_shell.exe.so, its frame menus, its windows on the window bases and its dialogs each in
 # a process of their own), printing to a PostScript file whose sheets are checked, a user's whole
 # session through the program's commands whose files are checked with the standard tools, the
-# program's exit codes when its start fails, then the program itself
-# started with a document on its command line, whose screen is captured and checked to be not
-# blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
+# frame's start-up, timer, dropped files and splash, the program's exit codes when its start
+# fails, then the program itself
+# started with a document on its command line, whose missing-databases warning is answered, whose
+# screen is captured and checked to be not blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
 # Needs wine, fonts-wine, xvfb, ImageMagick and Ghostscript (the README's install command). Run from the checkout.
 set -euo pipefail
 build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}

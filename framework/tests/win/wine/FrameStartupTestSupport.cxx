@@ -68,14 +68,11 @@ std::vector<std::string> PageCaptions() noexcept {
     return captions;
 }
 
-}  // namespace FrameStartupTestSupport
-
-namespace FrameStartupTestSupport {
-
 bool WriteTextFile(const std::string& path, const std::string& text) noexcept {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     return std::fclose(file) == 0 && written;
 }
+
 }  // namespace FrameStartupTestSupport
