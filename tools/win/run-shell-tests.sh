@@ -3,9 +3,10 @@
 # (test_win_shell.exe.so, its frame menus, its windows on the window bases and its dialogs each in
 # a process of their own), printing to a PostScript file whose sheets are checked, a user's whole
 # session through the program's commands whose files are checked with the standard tools, the
-# program's exit codes when its start fails, then the program itself
-# started with a document on its command line, whose screen is captured and checked to be not
-# blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
+# frame's start-up, timer, dropped files and splash, the program's exit codes when its start
+# fails, then the program itself
+# started with a document on its command line, whose missing-databases warning is answered, whose
+# screen is captured and checked to be not blank, and which must end with exit code 0 when its frame is closed. Usage: tools/win/run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]
 # Needs wine, fonts-wine, xvfb, ImageMagick and Ghostscript (the README's install command). Run from the checkout.
 set -euo pipefail
 build=${1:?usage: run-shell-tests.sh BUILD_DIR [SCREENSHOT.png]}
@@ -111,6 +112,14 @@ fi
 wine "$shell_dir/test_win_shell.exe.so" /noscale || status=1
 wine "$shell_dir/test_win_shell.exe.so" /NOSCALE || status=1
 
+echo "== the frame's start-up (the missing-databases warning, the splash, the command line's document),"
+echo "   \"Persist History...\", the preferences its timer writes, dropped images and the splash (captured"
+echo "   into ${shot%.png}-splash-window.png)"
+frame_status=0
+wine "$shell_dir/test_win_shell.exe.so" /frame "Z:${document//\//\\}" || frame_status=$?
+[ "$frame_status" -eq 0 ] || { echo "test_win_shell /frame: $frame_status failed checks"; status=1; }
+[ -f "$work/frame-splash.bmp" ] && convert "$work/frame-splash.bmp" "${shot%.png}-splash-window.png"
+
 echo "== the program's start-up failures"
 # Only these tests set the variables: a Rich Edit library that cannot be loaded ends the start
 # with 1, a frame window the window system refuses with -1 (255 as the process's status).
@@ -131,12 +140,19 @@ export HOME=$work/home-program XDG_CONFIG_HOME=$work/home-program/.config XDG_DA
 mkdir -p "$HOME"
 wine "$shell_dir/lumora.exe.so" "Z:${document//\//\\}" &
 program=$!
-# The splash holds for five seconds at start-up; the document opens after it.
-sleep 4
+# Without map databases the start-up warns first, once; the splash holds for five seconds after
+# the warning is answered; the document opens after it.
+warning="Missing Default Lumora Databases"
+wine "$shell_dir/test_win_shell.exe.so" /answer-box "$warning" \
+  "Make sure you have run the Lumora Databases installer.  There are no usable databases in:" || status=1
+sleep 2
 import -window root "${shot%.png}-splash.png"
 if wine "$shell_dir/test_win_shell.exe.so" /wait-title "Atlas.lum3 @ 100%"; then
   echo "[  OK  ] the document named on the command line opens in a window titled \"Atlas.lum3 @ 100%\""
 else echo "[ FAIL ] no window titled \"Atlas.lum3 @ 100%\" within a minute"; status=1; fi
+if wine "$shell_dir/test_win_shell.exe.so" /no-box "$warning"; then
+  echo "[  OK  ] the warning was shown once: no second one stands with the document open"
+else echo "[ FAIL ] a second \"$warning\" stands"; status=1; fi
 sleep 1
 import -window root "$shot"
 deviation=$(convert "$shot" -colorspace Gray -format '%[fx:standard_deviation]' info:)

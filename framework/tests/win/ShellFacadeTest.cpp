@@ -64,6 +64,19 @@ std::vector<std::uint8_t> EncodeFacadePng(int width, int height, int colorType, 
     return out;
 }
 
+TEST(ShellFacadeDrops, OnlyTheSixImageExtensionsArePlacedWhateverTheirCase) {
+    const struct {
+        const char* name;
+        bool placed;
+    } cases[] = {
+        {"/maps/relief.tif", true},      {"/maps/RELIEF.TIFF", true},   {"/maps/photo.JPG", true},
+        {"/maps/photo.jpeg", true},      {"/maps/layers.Psd", true},    {"/maps/large.psb", true},
+        {"/maps/Atlas.lum3", false},     {"/maps/scan.png", false},     {"/maps/photojpg", false},
+        {"/maps/relief.tif.lum3", false}, {"/maps/tif/readme", false},  {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ShellFacade::IsPlaceableImageName(c.name), c.placed) << c.name;
+}
+
 TEST(ShellFacadePng, RGBAIsPremultipliedIntoBlueGreenRedAlpha) {
     // (255, 0, 0, 128) and (10, 20, 30, 255), one row.
     const auto png = EncodeFacadePng(2, 1, PNG_COLOR_TYPE_RGBA, 8, {255, 0, 0, 128, 10, 20, 30, 255});

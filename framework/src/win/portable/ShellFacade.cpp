@@ -298,8 +298,9 @@ bool OpenDocumentFile(const std::string& path, std::string& error) noexcept {
     error.clear();
     bool opened = false;
     try {
+        // A file the core gives nothing for has been reported by the core already, with its
+        // reason: a second, vaguer box would only repeat it.
         opened = DocumentFileHandler::OpenPath(UTF8String(path)) != nullptr;
-        if (!opened) error = "The file did not open.";
     } catch (const cancel_exception&) {
         error = "Cancelled.";
     } catch (const std::exception& e) {
@@ -308,6 +309,19 @@ bool OpenDocumentFile(const std::string& path, std::string& error) noexcept {
         error = "Unknown exception (not a std::exception)";
     }
     return opened;
+}
+
+bool IsPlaceableImageName(const std::string& name) noexcept {
+    bool placeable = false;
+    ReportingErrors([&] {
+        for (const char* extension : {"jpeg", "jpg", "tiff", "tif", "psb", "psd"})
+            if (File::HasExtension(UTF8String(name), UTF8String(extension))) placeable = true;
+    });
+    return placeable;
+}
+
+void WarnIfDatabasesMissing() noexcept {
+    ReportingErrors([] { Databases::WarnIfMissing(); });
 }
 
 void NewDocument() noexcept {
@@ -462,6 +476,9 @@ void ReportAssertion(const char* expression) noexcept {
 }
 
 bool Tick() noexcept {
+    // The store clears its changed mark before it writes: a failing write is reported once, not
+    // on every tick.
+    ReportingErrors([] { PreferenceStore::SaveIfChanged(); });
     ReportingErrors([] {
         platform::DispatchPendingMessages();
         auto& window = ThreadRenderedMessageWindows::Get();

@@ -66,9 +66,16 @@ const std::vector<CommandRow>& Commands() noexcept;
 
 // ---- documents ----------------------------------------------------------------------------------
 // Opens a document file (POSIX path) as File > Open does, through the core's document handler:
-// the core calls openWindow for a newly opened one. False with the reason in `error` when it
-// failed (the reason has also been queued when the core reports it that way).
+// the core calls openWindow for a newly opened one. False when it failed: with the reason in
+// `error` when the caller is to report it, with `error` empty when the core has queued the
+// reason itself.
 bool OpenDocumentFile(const std::string& path, std::string& error) noexcept;
+// Whether a dropped file is placed into the active document rather than opened: its name ends
+// in jpeg, jpg, tiff, tif, psb or psd, letters compared without case.
+bool IsPlaceableImageName(const std::string& name) noexcept;
+// The frame's deferred start-up check: a warning box ("Missing Default Lumora Databases") when
+// the default map-database folder holds no usable database; nothing otherwise.
+void WarnIfDatabasesMissing() noexcept;
 // File > New.
 void NewDocument() noexcept;
 // File > Open with the core's Open dialog.
@@ -261,10 +268,12 @@ void ReportCurrentException() noexcept;
 void ReportAssertion(const char* expression) noexcept;
 
 // ---- the frame timer ------------------------------------------------------------------------------
-// Runs what threads of the core queued for the UI thread: the core's posted notifications and
-// the thread-rendered object manager's message window (its messages and its timer), one step
-// of the Test menu's map gallery and one pending cross-thread call (a running script waits on it).
-// Returns true when errors were notified since the last Tick.
+// The frame's heartbeat: first writes the preferences file when the store changed since the last
+// write (so that a crash keeps the session's settings; a failed write is queued as an error, once
+// per change), then runs what threads of the core queued for the UI thread: the core's posted
+// notifications and the thread-rendered object manager's message window (its messages and its
+// timer), one step of the Test menu's map gallery and one pending cross-thread call (a running
+// script waits on it). Returns true when errors were notified since the last Tick.
 bool Tick() noexcept;
 // Cancels a running script and waits (running the calls it hands over meanwhile) up to
 // kScriptEndSeconds for its thread to end; nothing when none runs. Stop does this first.

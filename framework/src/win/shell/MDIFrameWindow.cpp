@@ -134,8 +134,18 @@ void MDIFrameWindow::OpenCommandLineDocuments() {
 }
 
 void MDIFrameWindow::RunDeferredStartup() {
+    ShellFacade::WarnIfDatabasesMissing();
     SplashWindow::Show(true);
     OpenCommandLineDocuments();
+}
+
+void MDIFrameWindow::AddPersistHistoryItem() {
+    const UINT item = UINT(Number(CommandId::kPersistHistory));
+    if (!ShellFacade::SpecialSettingBool("menu/show_persist_history", false)) return;
+    // Once, also when a frame is made again over the same menu bar.
+    if (GetMenuState(FrameMenus::gFileMenu, item, MF_BYCOMMAND) != UINT(-1)) return;
+    InsertMenuW(FrameMenus::gFileMenu, UINT(Number(CommandId::kExit)), MF_BYCOMMAND | MF_STRING, item,
+                L"Persist History...");
 }
 
 void MDIFrameWindow::OnTimer() {
@@ -149,9 +159,15 @@ void MDIFrameWindow::OnDropFiles(HDROP drop) {
         if (DragQueryFileW(drop, i, name, MAX_PATH) == 0) continue;
         if (GetFileAttributesW(name) == INVALID_FILE_ATTRIBUTES) continue;
         const std::string path = WinUIGlobals::ToPosixPath(name);
+        if (path.empty()) continue;
+        // An image goes onto the page of the document in front; without one it is offered to
+        // Open like any other file (which says why it cannot be opened).
+        if (MDIChildDocumentWindow* child = GetActiveChild(); child && ShellFacade::IsPlaceableImageName(path)) {
+            ShellFacade::PlaceImage(child->View(), path);
+            continue;
+        }
         std::string error;
-        if (!path.empty() && !ShellFacade::OpenDocumentFile(path, error) && !error.empty())
-            ShellFacade::PostError(error);
+        if (!ShellFacade::OpenDocumentFile(path, error) && !error.empty()) ShellFacade::PostError(error);
     }
     DragFinish(drop);
 }
@@ -247,6 +263,7 @@ LRESULT MDIFrameWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             PostMessageW(hwnd, kMsgDeferredStartup, 0, 0);
             SetTimer(hwnd, kFrameTimer, 50, nullptr);
             DragAcceptFiles(hwnd, TRUE);
+            AddPersistHistoryItem();
             return 0;
         }
         case WM_DESTROY:

@@ -1,8 +1,9 @@
 #pragma once
 // The application's top-level window: the menu bar, the MDI client holding the document windows,
 // the application commands, the 50-millisecond heartbeat that drains what the core's threads
-// queued for the UI thread, the display of queued errors, dropped files and the deferred start-up
-// (splash, documents named on the command line).
+// queued for the UI thread and writes changed preferences, the display of queued errors, dropped
+// files (images placed into the document in front, other files opened) and the deferred start-up
+// (the missing-databases warning, the splash, documents named on the command line).
 
 #include "win/base/WindowBase.h"
 #include "win/shell/DocumentWindows.h"
@@ -56,6 +57,9 @@ private:
     LRESULT OnCommand(WPARAM wParam, LPARAM lParam);
     LRESULT IsCommandEnabled(int command);
     void OnInitMenu(HMENU menu);
+    // "Persist History..." before Exit in the File menu, when the special setting
+    // "menu/show_persist_history" asks for it; the document windows run the command.
+    void AddPersistHistoryItem();
     void OnTimer();
     void OnDropFiles(HDROP drop);
     void RunDeferredStartup();

@@ -10,6 +10,7 @@
 #include "FrameCommandsWineTest.h"
 #include "HelpCommandsWineTest.h"
 #include "FrameMenusWineTest.h"
+#include "FrameStartupWineTest.h"
 #include "PrintingWineTest.h"
 #include "PromptsWineTest.h"
 #include "SessionWineTest.h"
@@ -497,6 +498,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (documentPath == "/session") return SessionWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
     // The animation dialogs over a real export: a process of their own.
     if (documentPath == "/animation") return AnimationWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
+    // The frame's start-up, heartbeat, dropped files and splash: a process of their own; and the
+    // runner's helpers for the running program's message boxes.
+    if (documentPath == "/frame") return FrameStartupWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string());
+    if (documentPath == "/answer-box" && arguments.size() > 2) return FrameStartupWineTest::AnswerBox(arguments[1], arguments[2]);
+    if (documentPath == "/no-box" && arguments.size() > 1) return FrameStartupWineTest::NoBox(arguments[1]);
     // The frame menus' tests run in a process of their own.
     if (documentPath == "/menus")
         return FrameMenusWineTest::Run(instance, arguments.size() > 1 ? arguments[1] : std::string(),
