@@ -484,7 +484,10 @@ double FullProjection::InverseLongitudeInRow(double x, const InverseRow& row) co
 // inverter's set-up.
 Spherical FullProjection::InverseNumerically(const Vector2& point) const {
     RunOnce(fInverterOnce, [this] {
-        fInverter = TransformationInverter::Create(*this, std::make_shared<FPDTFactory>(fShared, *this));
+        auto inverter = TransformationInverter::Create(*this, std::make_shared<FPDTFactory>(fShared, *this));
+        // Its search next to a pole runs about the class's poles, wherever the centre puts them.
+        inverter->SetPoleFrame(fInversePreTransform);
+        fInverter = std::move(inverter);
     });
     return fInverter->Inverse(point);
 }

@@ -1,7 +1,9 @@
 #include "projection/inversion/TransformationInverter.h"
 
+#include "boundaries/transforms/SphericalTransform.h"
 #include "runtime/math/Elementary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -520,7 +522,8 @@ Spherical TransformationInverter::Refuse(const Vector2& target) const {
 [[gnu::always_inline]] inline Spherical TransformationInverter::Close(const Query& query, bool searched) const {
     Spherical result = query.result;
     // The closing check, where no step of the search already measured the answer to the digits.
-    if (Spherical::IsValid(result) && !(query.resultError <= kFinal) && !Answers(result, query.target)) result = NaNPoint();
+    if (Spherical::IsValid(result) && !query.answered && !(query.resultError <= kFinal) && !Answers(result, query.target))
+        result = NaNPoint();
 
     fPrevious = fLast;
     fLast = OrderedPair(result, query.target);
@@ -552,8 +555,201 @@ Spherical TransformationInverter::Inverse(const Vector2& target) const {
         PolishSearched(query);
         RetryNearPole(query);
         SearchAlongLines(query);
+        SearchAtPoles(query);
     }
     return Close(query, tree != nullptr);
+}
+
+namespace {
+
+// The double nearest pi/2 falls this far short of it: the latitude kHalfPi lies this far from the
+// pole, which the forward mappings' sines and cosines of it see.
+constexpr double kHalfPiTail = lum::kTwoPiTail / 4;
+
+// The latitude at the distance s (at least kHalfPiTail) from the pole of sign `pole`, and the
+// distance from that pole of a latitude in its hemisphere: kHalfPi less a latitude above pi/4 is
+// exact, so the distance is found to the last bit the latitude has.
+double LatitudeFromPole(double pole, double s) noexcept { return pole * (lum::kHalfPi - (s - kHalfPiTail)); }
+double DistanceFromPole(double pole, double latitude) noexcept { return (lum::kHalfPi - pole * latitude) + kHalfPiTail; }
+
+// Whether p lies within 1e-3 rad of a pole of the frame (none: the sphere's own).
+bool NearOwnPole(const SphericalTransform* frame, const Spherical& p) noexcept {
+    // The sine of the latitude in the mapping's own frame: the component of p's unit vector along
+    // the axis through its own poles.
+    constexpr double kNearOwnPole = 1e-3;
+    double sinPhi = std::sin(p.latitude);
+    if (frame) {
+        const Spherical north = frame->Apply({lum::kHalfPi, 0, 0});
+        sinPhi = std::sin(p.latitude) * std::sin(north.latitude) +
+                 std::cos(p.latitude) * std::cos(north.latitude) * std::cos(p.longitude - north.longitude);
+    }
+    return std::fabs(sinPhi) > std::cos(kNearOwnPole);
+}
+
+}  // namespace
+
+void TransformationInverter::SearchAtPoles(Query& query) const {
+    // Next to a pole that a map sends to a vertex of its outline, where the image goes as a power
+    // of the distance from the pole (a conformal map's corner), or spreads into a line or a curve,
+    // the chart's steps stall: its Jacobian vanishes or degenerates there, and the pole's own
+    // neighbourhood is a few units in the last place of the latitude wide. In the logarithm of
+    // that distance and the longitude such an image is regular (a power is an exponential), so the
+    // steps there reach any point the doubles can name.
+    // An answer that meets the closing check but falls short of the last digits within 1e-3 rad
+    // of a pole is tried there too, and the nearer image of the two stands.
+    Spherical& result = query.result;
+    const Vector2& target = query.target;
+    double error = kInfinity;  // |image - target|^2 of the result
+    if (Spherical::IsValid(result)) {
+        if (query.resultError <= kFinal) {
+            query.answered = true;
+            return;
+        }
+        const Vector2 image = fProxy->Forward(result);
+        error = image.IsValid() ? (image - target).LengthSquared() : kInfinity;
+        const bool answers = error <= kAnswered * std::fmax(target.LengthSquared(), 1.0);
+        if (answers && (!(NumericInversion::RelativeError(image, target) > kFinal) || !NearOwnPole(fPoleFrame.get(), result))) {
+            query.answered = true;
+            return;
+        }
+        if (!answers) result = NaNPoint(), error = kInfinity;
+    }
+    for (const double pole : {1.0, -1.0}) {
+        const Spherical p = AtPole(pole, target);
+        if (!Spherical::IsValid(p)) continue;
+        const Vector2 image = fProxy->Forward(p);
+        const double pError = image.IsValid() ? (image - target).LengthSquared() : kInfinity;
+        if (pError < error && pError <= kAnswered * std::fmax(target.LengthSquared(), 1.0)) {
+            result = Normalized(p);
+            error = pError;
+        }
+    }
+    query.answered = Spherical::IsValid(result);
+}
+
+
+Spherical TransformationInverter::AtPole(double pole, const Vector2& target) const {
+    // Samples on rings about the pole, from the pole itself out to kReach; the target must lie
+    // within their images' box (grown by a quarter of its size), else the pole's neighbourhood
+    // does not reach it.
+    constexpr int kLongitudes = 16;
+    constexpr double kReach = 0.1;
+    const double rings[] = {kHalfPiTail, 1e-12, 1e-8, 1e-4, 1e-2, kReach};
+    // The point of the mapping's own latitude and longitude on the sphere (fPoleFrame).
+    const auto onSphere = [this](double latitude, double longitude) {
+        const Spherical own(latitude, longitude, 0);
+        return fPoleFrame ? fPoleFrame->Apply(own) : own;
+    };
+    const auto at = [&](double latitude, double longitude) { return fProxy->Forward(onSphere(latitude, longitude)); };
+    const auto image = [&](double s, double lambda) { return at(LatitudeFromPole(pole, s), lambda); };
+    double low = kInfinity, high = -kInfinity, left = kInfinity, right = -kInfinity;
+    double bestS = kNaN, bestLambda = kNaN, bestDistance = kInfinity;
+    for (const double s : rings) {
+        for (int i = 0; i < kLongitudes; ++i) {
+            const double lambda = -lum::kPi + (i + 0.5) * (lum::kTwoPi / kLongitudes);
+            const Vector2 f = image(s, lambda);
+            if (!f.IsValid()) continue;
+            left = std::fmin(left, f.x), right = std::fmax(right, f.x), low = std::fmin(low, f.y), high = std::fmax(high, f.y);
+            const double distance = (f - target).LengthSquared();
+            if (distance < bestDistance) bestS = s, bestLambda = lambda, bestDistance = distance;
+        }
+    }
+    if (!(bestDistance < kInfinity)) return NaNPoint();
+    const double grow = 0.25 * std::fmax(right - left, high - low) + 1e-9 * std::fmax(1.0, lum::Sqrt(target.LengthSquared()));
+    if (!(target.x >= left - grow && target.x <= right + grow && target.y >= low - grow && target.y <= high + grow)) return NaNPoint();
+
+    // Newton steps in u = log s and the longitude, each kept while it brings the image closer
+    // (halved while it overshoots); where the full step fails, the steps in either coordinate
+    // alone (on a pole line the image hardly moves with u next to the pole).
+    const double lowestU = std::log(kHalfPiTail), highestU = std::log(kReach);
+    double phi = LatitudeFromPole(pole, bestS), lambda = bestLambda;
+    Vector2 f = at(phi, lambda);
+    if (!f.IsValid()) return NaNPoint();
+    double error = (f - target).LengthSquared();
+    for (int k = 0; k < 100 && error > 0; ++k) {
+        const double u = std::log(DistanceFromPole(pole, phi));
+        // The difference in u grows until the rounded latitude moves.
+        double hu = u < highestU - 0.01 ? 0.001 : -0.001;
+        double phiU = LatitudeFromPole(pole, std::exp(u + hu));
+        while (phiU == phi && std::fabs(hu) < 8) {
+            hu *= 4;
+            phiU = LatitudeFromPole(pole, std::exp(u + hu));
+        }
+        const double du = std::log(DistanceFromPole(pole, phiU)) - u;
+        // The difference in the longitude grows too until the image moves beyond its rounding:
+        // next to a vertex a map may resolve the direction from the pole coarsely.
+        const double resolved = 1e-28 * std::fmax(1.0, f.LengthSquared());
+        double hLambda = lambda > 0 ? -1e-6 : 1e-6;
+        Vector2 fLambda = at(phi, lambda + hLambda);
+        while (fLambda.IsValid() && !((fLambda - f).LengthSquared() > resolved) && std::fabs(hLambda) < 0.5) {
+            hLambda *= 8;
+            fLambda = at(phi, lambda + hLambda);
+        }
+        const Vector2 fU = at(phiU, lambda);
+        if (!fU.IsValid() || !fLambda.IsValid() || !(du != 0)) break;
+        const double a = (fU.x - f.x) / du, c = (fU.y - f.y) / du, b = (fLambda.x - f.x) / hLambda, g = (fLambda.y - f.y) / hLambda;
+        const Vector2 r = target - f;
+        const double det = a * g - b * c;
+        double steps[3][2] = {{kNaN, kNaN}, {0, kNaN}, {kNaN, 0}};
+        if (std::isfinite(det) && det != 0) steps[0][0] = (g * r.x - b * r.y) / det, steps[0][1] = (a * r.y - c * r.x) / det;
+        if (b * b + g * g > 0) steps[1][1] = (b * r.x + g * r.y) / (b * b + g * g);
+        if (a * a + c * c > 0) steps[2][0] = (a * r.x + c * r.y) / (a * a + c * c);
+        bool improved = false;
+        for (const auto& step : steps) {
+            if (!(std::isfinite(step[0]) && std::isfinite(step[1]))) continue;
+            for (double part = 1; part > 1e-9 && !improved; part *= 0.5) {
+                const double nextU = std::clamp(u + part * step[0], lowestU, highestU);
+                const double nextLambda = std::clamp(lambda + part * step[1], -lum::kPi, lum::kPi);
+                const double nextPhi = LatitudeFromPole(pole, std::exp(nextU));
+                const Vector2 fq = at(nextPhi, nextLambda);
+                const double qError = fq.IsValid() ? (fq - target).LengthSquared() : kInfinity;
+                if (qError < error) {
+                    phi = nextPhi, lambda = nextLambda, f = fq, error = qError;
+                    improved = true;
+                }
+            }
+            if (improved) break;
+        }
+        if (!improved) break;
+    }
+    // Within a few units in the last place of the pole a map may resolve the direction from it
+    // in coarse steps (a forward that reads the point's small distance from the axis through
+    // rounded sums), so its image is flat in the longitude and the differences see no slope:
+    // the latitudes of the units about the steps' end and 128 longitudes are tried instead.
+    if (DistanceFromPole(pole, phi) < 1e-12 && error > kAnswered * std::fmax(target.LengthSquared(), 1.0)) {
+        constexpr int kScan = 128;
+        const double unit = lum::kHalfPi - std::nextafter(lum::kHalfPi, 0.0), from = phi;
+        for (int k = -2; k <= 2; ++k) {
+            const double q = from + k * unit;
+            if (!(std::fabs(q) <= lum::kHalfPi)) continue;
+            for (int i = 0; i < kScan; ++i) {
+                const double l = -lum::kPi + (i + 0.5) * (lum::kTwoPi / kScan);
+                const Vector2 fq = at(q, l);
+                const double qError = fq.IsValid() ? (fq - target).LengthSquared() : kInfinity;
+                if (qError < error) phi = q, lambda = l, f = fq, error = qError;
+            }
+        }
+    }
+    // About a pole that a turn of the centre puts elsewhere on the sphere, the mapping turns each
+    // point back into its own frame, where the direction from the pole of a point a few units in
+    // the last place from it is the rounding's: the sphere's own doubles about the point reached
+    // are tried.
+    Spherical answer = onSphere(phi, lambda);
+    if (fPoleFrame && DistanceFromPole(pole, phi) < 1e-12 && error > kAnswered * std::fmax(target.LengthSquared(), 1.0)) {
+        const Spherical centre = answer;
+        const double unitPhi = std::nextafter(std::fabs(centre.latitude), 4.0) - std::fabs(centre.latitude);
+        const double unitLambda = std::nextafter(std::fabs(centre.longitude), 4.0) - std::fabs(centre.longitude);
+        for (int i = -4; i <= 4; ++i) {
+            for (int j = -4; j <= 4; ++j) {
+                const Spherical q(centre.latitude + i * unitPhi, centre.longitude + j * unitLambda, 0);
+                if (!Spherical::IsValid(q)) continue;
+                const Vector2 fq = fProxy->Forward(q);
+                const double qError = fq.IsValid() ? (fq - target).LengthSquared() : kInfinity;
+                if (qError < error) answer = q, f = fq, error = qError;
+            }
+        }
+    }
+    return answer;
 }
 
 bool TransformationInverter::Answers(const Spherical& p, const Vector2& target) const {

@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 
+class SphericalTransform;
+
 // Where an inverter's start points come from.
 class DensityTreeFactory {
 public:
@@ -163,6 +165,12 @@ public:
 
     TransformationInverter(std::shared_ptr<TransformProxy> proxy, std::shared_ptr<const DensityTreeFactory> factory) noexcept;
 
+    // The frame of the mapping's own poles, where they are not the sphere's (a map turned to
+    // another centre): the transform that takes the latitude and longitude its class sees to the
+    // sphere's. The search next to a pole (SearchAtPoles) runs about those poles. None (the
+    // default): the sphere's own. Set before the first query.
+    void SetPoleFrame(std::shared_ptr<const SphericalTransform> frame) noexcept { fPoleFrame = std::move(frame); }
+
 private:
     // A converged attempt's answer with its chart point and the Jacobian of the Newton step that
     // led to it, in the chart of the attempt (the hemisphere of its start).
@@ -185,6 +193,7 @@ private:
         bool converged = false;
         Spherical firstStart{std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN(), 0};
         double resultError = std::numeric_limits<double>::quiet_NaN();
+        bool answered = false;  // the result's image was checked against the closing tolerance and met it
     };
 
     // A target off the map: NaN, recorded in the history as a refusal.
@@ -203,6 +212,13 @@ private:
     // The search along the equator or the central meridian, where the answer is missing, short,
     // or next to the line where the chart degenerates.
     void SearchAlongLines(Query& query) const;
+    // Where the answer does not meet the closing check: the search at either pole (AtPole), whose
+    // point replaces it when that one does.
+    void SearchAtPoles(Query& query) const;
+    // The point within 0.1 rad of the pole of sign `pole` whose image is nearest `target`, from
+    // samples about the pole then Newton steps in the logarithm of the distance from the pole and
+    // the longitude; NaN when the target lies outside the images of that neighbourhood.
+    Spherical AtPole(double pole, const Vector2& target) const;
     // The closing check of the answer and the history's update; after a search (`searched`) a
     // refused target makes the cover.
     Spherical Close(const Query& query, bool searched) const;
@@ -245,6 +261,7 @@ private:
     // before.
     mutable const ImageCover* fCover = nullptr;
     std::shared_ptr<const DensityTreeFactory> fFactory;
+    std::shared_ptr<const SphericalTransform> fPoleFrame;
     // Where the cover is made: the factory's shared one, else fOwnCover.
     SharedImageCover* fCovers;
     mutable SharedImageCover fOwnCover;

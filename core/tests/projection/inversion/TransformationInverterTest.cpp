@@ -66,6 +66,20 @@ public:
     Vector2 Map(double phi, double lambda) const override { return {lambda, phi * phi}; }
 };
 
+// A map that sends the north pole to a vertex of its outline, as a conformal map sends a pole
+// to a corner: the image is the fourth root of the distance from the pole, in the direction of a
+// quarter of the longitude. Within 1e-15 rad of the pole its image still moves by 1e-4 a unit.
+class PoleVertex final : public Cloned<PoleVertex> {
+public:
+    PoleVertex() : Cloned(Sphere(), {0, 0, 0}, 0) { BuildBoundary(); }
+    PoleVertex(const PoleVertex& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override {
+        // The distance from the pole, with the part of pi/2 that kHalfPi leaves out.
+        const double r = std::pow((kHalfPi - phi) + lum::kTwoPiTail / 4, 0.25);
+        return {r * std::sin(lambda / 4), r * std::cos(lambda / 4)};
+    }
+};
+
 // The start points a projection's own inverter uses: its shared sample.
 std::shared_ptr<DTFactory> TreeOf(const Projection& projection) {
     return std::make_shared<DTFactory>(projection.GetShared(), projection);
@@ -322,6 +336,31 @@ TEST(TransformationInverter, PointsOnALineTheMapTreatsApart) {
             EXPECT_NEAR(s.longitude, lambda, 1e-12) << lambda;
         }
     }
+}
+
+TEST(TransformationInverter, PointsNextToAPoleSentToAVertex) {
+    // The chart's steps stall next to such a pole; the answer is the point itself (its image
+    // resolves the point to far below 1e-12 rad), and plane points beyond the vertex are refused.
+    const PoleVertex projection;
+    auto factory = TreeOf(projection);
+    const auto inverter = TransformationInverter::Create(projection, factory);
+    for (const double phi : {kHalfPi, kHalfPi - 1e-15, kHalfPi - 1e-12, kHalfPi - 1e-9}) {
+        for (const double lambda : {0.0, 0.7, -2.0, 3.1}) {
+            const Vector2 target = projection.Map(phi, lambda);
+            const Spherical s = inverter->Inverse(target);
+            ASSERT_FALSE(std::isnan(s.latitude)) << phi << " " << lambda;
+            const double gap = kHalfPi - phi;
+            EXPECT_NEAR(s.latitude, phi, 1e-12 + gap * 1e-6) << lambda;
+            if (gap > 0) {
+                EXPECT_NEAR(s.longitude, lambda, 1e-6) << phi;
+            }
+            const Vector2 back = projection.Map(s.latitude, s.longitude);
+            EXPECT_NEAR(back.x, target.x, 1e-12) << phi << " " << lambda;
+            EXPECT_NEAR(back.y, target.y, 1e-12) << phi << " " << lambda;
+        }
+    }
+    // Past the vertex, outside the quarter the map covers.
+    EXPECT_TRUE(std::isnan(inverter->Inverse({0, -0.001}).latitude));
 }
 
 TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
