@@ -29,13 +29,46 @@ IProjection::Boundary EckertCornerOutline(const ForwardTransformation& projectio
 // its sine and cosine. Newton's method with the family's stop rule, started from a fit of
 // theta / phi in phi^2 within 8.5e-10 of the root (relative, under the tolerance), so that two
 // passes always serve: the second's step is below 2^-52 theta, and the sine and cosine of the
-// root follow from the second pass's own by the first-order turn through that step.
+// root follow from the second pass's own by the first-order turn through that step. Within
+// kEckertIVPoleReach of a pole the equation is flat in theta, and k sin phi has lost the digits
+// that say how far the pole is, which leaves cos theta (the width of the parallel) wrong by as
+// much as itself: there it is solved in the distances from the pole (EckertIVPoleDistance).
 struct EckertIVRoot {
     double theta, sine, cosine;
 };
+inline constexpr double kEckertIVK = 3.5707963267948966;  // 2 + pi/2
+inline constexpr double kEckertIVPoleReach = 0.05;
+// The left side's distance from its value at the pole, as a function of d = pi/2 - |theta|:
+// (2d - sin 2d) / 2 + 4 sin^2(d/2), each term without cancellation.
+inline double EckertIVPoleGap(double d) {
+    const double h = lum::Sin(d * 0.5);
+    return UMinusSinU(d + d) * 0.5 + 4 * (h * h);
+}
+// d = pi/2 - |theta| for a gap r = k (1 - sin|phi|) of the right side from its pole's value:
+// Newton on EckertIVPoleGap(d) = r (slope 2 sin d (1 + sin d)) from d = sqrt(r), until a step
+// no longer shrinks. d is about 1.336 (pi/2 - |phi|).
+inline double EckertIVPoleDistance(double r) {
+    double d = lum::Sqrt(r);
+    for (double previous = std::numeric_limits<double>::infinity(); d != 0;) {
+        const double s = lum::Sin(d);
+        const double step = (EckertIVPoleGap(d) - r) / (2 * s * (1 + s));
+        if (!(std::fabs(step) < previous)) break;
+        d -= step;
+        previous = std::fabs(step);
+    }
+    return d;
+}
 inline EckertIVRoot EckertIVAngleOf(double phi) {
-    constexpr double k = 3.5707963267948966;  // 2 + pi/2
-    if (4 * kNewtonTolerance > kHalfPi - std::fabs(phi)) return {phi < 0 ? -kHalfPi : kHalfPi, phi < 0 ? -1.0 : 1.0, 0.0};
+    constexpr double k = kEckertIVK;
+    const double fromPole = kHalfPi - std::fabs(phi);
+    if (fromPole < kEckertIVPoleReach) {
+        // 1 - sin|phi| = 2 sin^2((pi/2 - |phi|) / 2).
+        const double h = lum::Sin(fromPole * 0.5);
+        const double d = EckertIVPoleDistance(2 * k * (h * h));
+        double s, c;
+        lum::SinCos(d, s, c);
+        return {std::copysign(kHalfPi - d, phi), std::copysign(c, phi), s};
+    }
     const double target = k * lum::Sin(phi);
     // The fit, a polynomial of degree 10 in u = phi^2 (Chebyshev fit over [0, (pi/2)^2]), by
     // Estrin's scheme: its chain of dependent operations is half Horner's.
@@ -115,6 +148,18 @@ struct EckertIV : Formulas {
     static IProjection::InverseRow RowAt(double y) {
         const double s = kR * y;
         if (!(std::fabs(s) <= 1)) return {};
+        if (1 - std::fabs(s) < 1e-3) {
+            // Next to a pole by the distances from it, as the forward: d = pi/2 - |theta| from
+            // 1 - |sin theta| = 2 sin^2(d/2), then 1 - sin|phi| = EckertIVPoleGap(d) / k. Within
+            // 4 units of 2^-53 of the pole line (the rounding of its own image, scaled to an
+            // ellipsoid's sphere and back) the pole itself: y resolves no latitude there, and the
+            // pole's image comes back to the pole.
+            if (1 - std::fabs(s) <= 4 * lum::kUnitRoundoff) return {std::copysign(kHalfPi, s), kEckertA, 0};
+            const double d = 2 * lum::Asin(lum::Sqrt((1 - std::fabs(s)) * 0.5)).ToScalar();
+            const double gap = EckertIVPoleGap(d) * (1 / kEckertIVK);
+            const double phi = kHalfPi - 2 * lum::Asin(lum::Sqrt(gap * 0.5)).ToScalar();
+            return {std::copysign(phi, s), (lum::Sin(d) + 1) * kEckertA, 0};
+        }
         // cos theta as a root, not as a cosine after the arc sine, and the arc sine as the angle
         // of the unit vector (c, s), without a quotient (lum::Atan2Unit); the latitude's arc sine
         // likewise (RowArcSine).
@@ -176,7 +221,15 @@ struct EckertVI : Formulas, WidthRows {
 };
 
 struct EckertIIIpIV : Formulas {
-    static constexpr auto kHooks = kit::Provides<EckertIIIpIV>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<EckertIIIpIV>(kit::Hook::kInDomain, kit::Hook::kSearch);
+
+    // y reads the latitude alone and x is the longitude times a width: the latitude search
+    // inverts it, to the digits its forward keeps next to the poles too.
+    static double Ordinate(double phi) { return 0.5 * (phi * (kEckertA * 2) + EckertIVAngleOf(phi).sine * kEckertB); }
+    static double Longitude(double x, double phi) {
+        const double g = (phi + phi) * kOneOverPi;
+        return LongitudeOf(x, 0.5 * ((lum::Sqrt(1 - g * g) + 1) * kEckertA + (EckertIVAngleOf(phi).cosine + 1) * kEckertA));
+    }
 
     static Vector2 Forward(double phi, double lambda) {
         const EckertIVRoot r = EckertIVAngleOf(phi);

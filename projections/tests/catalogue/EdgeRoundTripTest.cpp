@@ -75,63 +75,33 @@ constexpr Unmended kUnmended[] = {
     {"Adams hemisphere in a square", kEdge | kOwnPole},
     {"Adams world in a square I", kEdge | kOwnPole},
     {"Adams world in a square II", kEdge | kOwnPole},
-    {"Albers equal-area conic", kOwnPole},
-    {"Albers-Bonne homotopy", kOwnPole},
     {"Albers-Lambert homotopy", kOwnPole},
-    {"Behrmann equal-area", kEdge},
     {"Breusing geometric", kDefined},
     {"Cabot", kEdge | kOwnPole},
-    {"Collignon", kEdge},
     {"Cox world in a triangle", kEdge | kOwnPole},
     {"Craig retroazimuthal", kOwnPole},
-    {"Craster parabolic", kEdge},
     {"Denoyer semi-elliptical", kEdge | kOwnPole},
-    {"Eckert III+IV", kEdge | kOwnPole},
-    {"Eckert IV", kEdge},
     {"Equal Earth", kEdge},
-    {"Foucaut equal-area", kEdge},
-    {"Gott-Mugnolo equal-area elliptical", kEdge},
     {"Hammer retroazimuthal back hemisphere", kEdge | kOwnPole},
     {"Hammer retroazimuthal front hemisphere", kEdge | kOwnPole},
-    {"Hufnagel VII", kEdge},
     {"H\xC3\xB6lzel", kOwnPole},
-    {"Lambert azimuthal equal-area", kOwnPole},
-    {"Lambert equal-area conic", kOwnPole},
     {"Larriv\xC3\xA9" "e", kEdge | kOwnPole},
-    {"McBryde-Thomas II", kEdge},
-    {"Mollweide", kEdge},
-    {"Natural Earth", kEdge},
-    {"Pavlov cylindric", kEdge},
     {"Putni\u1E47\u0161 P2", kEdge},
     {"Putni\u1E47\u0161 P4\u00B4", kEdge},
     {"Putni\u1E47\u0161 P6", kEdge | kOwnPole},
-    {"Putni\u1E47\u0161 P6\u00B4", kEdge},
-    {"Snyder minimum-error pointed-pole", kEdge},
     {"TsNIIGAiK", kOwnPole},
-    {"Vessik 1995", kOwnPole},
     {"Vessik asymmetric", kEdge | kOwnPole},
     {"Vessik-Mollweide", kOwnPole},
-    {"Vessik-Snyder flat-pole", kOwnPole},
-    {"Wagner IV", kEdge},
-    {"Wagner VII", kOwnPole},
-    {"Wiechel", kOwnPole},
     {"amulet", kOwnPole},
     {"armadillo", kOwnPole},
     {"conformal world in an ellipse", kEdge | kOwnPole},
-    {"fisheye", kEdge},
     {"gnomonic", kPlane},
-    {"hyperelliptical", kEdge},
-    {"lateral equidistant", kOwnPole},
     {"oblated Lagrange", kEdge | kOwnPole},
     {"plate carr\xC3\xA9" "e", kEdge},
     {"polyhedron conformal face", kOwnPole},
-    {"quasiazimuthal equal-area apple", kOwnPole},
-    {"quasiazimuthal equal-area polygon", kOwnPole},
     {"shield", kOwnPole},
     {"simple equal-area homotopy", kOwnPole},
-    {"sinusoidal", kEdge},
     {"small circle equal-area tetrahedron", kEdge},
-    {"stereographic", kOwnPole},
     {"van der Grinten II", kEdge | kOwnPole},
 };
 
@@ -198,6 +168,55 @@ double UndeterminedToward(const IFullProjection& map, const Spherical& p, const 
         worst = std::fmax(worst, d);
     }
     return worst;
+}
+
+// The same in the class's own frame, where the steps follow the class's meridian exactly: p taken
+// by the map's turn to the class's latitude and longitude, moved along that meridian towards the
+// nearer class pole (to it at most) and away, through the class's forward (and the map's
+// post-transform). Next to an own pole that is a line or a rim, the globe's steps above cannot
+// follow the meridian: the azimuth to a pole 1e-11 rad away, and the turn of every stepped point,
+// keep only 1e-16 rad of position, a class longitude off by 1e-5 rad, which moves the image along
+// the line by far more than its rounding while the distance from the pole moves it by nothing.
+double UndeterminedInClassFrame(const IFullProjection& map, const Spherical& p) {
+    const auto turn = map.GetPreTransform();
+    const auto projectionClass = map.GetProjectionClass();
+    if (!turn || !projectionClass) return 0;
+    const auto post = map.GetPostTransform();
+    const Spherical c = turn->Apply(p);
+    const auto image = [&](double phi) {
+        const Vector2 w = projectionClass->Forward({phi, c.longitude, c.height});
+        return post ? post->Apply(w) : w;
+    };
+    const Vector2 v = image(c.latitude);
+    if (!(std::isfinite(v.x) && std::isfinite(v.y))) return 0;
+    const double resolution = 16 * std::fmax(Ulp(std::fmax(std::fabs(v.x), std::fabs(v.y))), Ulp(1.0) * 1e-3);
+    const double toPole = kHalfPi - std::fabs(c.latitude), poleward = c.latitude < 0 ? -1.0 : 1.0;
+    double worst = 0;
+    for (const double direction : {poleward, -poleward}) {
+        double d = 1e-16;
+        for (; d < 0.1; d *= 2) {
+            const double step = direction == poleward ? std::fmin(d, toPole) : d;
+            const Vector2 w = image(c.latitude + direction * step);
+            if (!(std::hypot(w.x - v.x, w.y - v.y) <= resolution)) break;
+        }
+        worst = std::fmax(worst, d);
+    }
+    return worst;
+}
+
+// Whether the class's own answer for v, before the map's turn takes it to the globe, has the
+// image v (within the round trip's bar).
+bool SharesImageInClassFrame(const IFullProjection& map, const Vector2& v) {
+    const auto projectionClass = map.GetProjectionClass();
+    if (!map.GetPreTransform() || !projectionClass) return false;
+    const auto post = map.GetPostTransform();
+    const auto inversePost = map.GetInversePostTransform();
+    if (post && !inversePost) return false;
+    const Spherical answer = projectionClass->Inverse(inversePost ? inversePost->Apply(v) : v);
+    if (!Spherical::IsValid(answer)) return false;
+    const Vector2 w = projectionClass->Forward(answer);
+    const Vector2 again = post ? post->Apply(w) : w;
+    return std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y));
 }
 
 // The poles, the seam and the points just beside them, then the map's own poles with theirs.
@@ -279,9 +298,17 @@ Faults Sweep(const IFullProjection& map, bool halfOpen, unsigned excused) {
             faults.Note(true, "", 0, 0, 0, 0);
             continue;
         }
+        // Likewise in the class's own frame next to an own pole: there the globe's angles of an
+        // answer keep only 1e-16 rad of position, which leaves its class longitude, and its image
+        // on a pole line, as rough as 1e-16 over its distance from the pole.
+        if (kind == kOwnPole && SharesImageInClassFrame(map, v)) {
+            faults.Note(true, "", 0, 0, 0, 0);
+            continue;
+        }
         double undetermined = Undetermined(map, p);
         for (const Spherical& own : ownPoles)
-            if (Separation(p, own) < 1e-6) undetermined = std::fmax(undetermined, UndeterminedToward(map, p, own));
+            if (Separation(p, own) < 1e-6)
+                undetermined = std::fmax(undetermined, std::fmax(UndeterminedToward(map, p, own), UndeterminedInClassFrame(map, p)));
         faults.Note(error <= kRoundTrip + 4 * undetermined, kind, "(%.17g, %.17g) -> (%.17g, %.17g) -> (%.17g, %.17g)", p.latitude,
                     p.longitude, v.x, v.y, back.latitude, back.longitude);
     }
@@ -367,6 +394,12 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         {"equidistant conic", false, nullptr, 0, pastSeam},
         {"Lambert equal-area conic", false, nullptr, 0, pastSeam},
         {"perspective conic", false, nullptr, 0, pastSeam},
+        {"sinusoidal", true, nullptr, 89, 180},
+        {"sinusoidal", true, nullptr, -85.94366926962348, 180},
+        {"Behrmann equal-area", true, nullptr, 90, 0},
+        {"Collignon", true, nullptr, -90, 180},
+        {"Eckert IV", true, nullptr, 90, 180},
+        {"fisheye", true, nullptr, -90, 40.10704565915762},
         {"Collignon", true, nullptr, 89, 180},
         {"Craster parabolic", true, nullptr, 89, 180},
         {"Eckert IV", true, nullptr, 89, 180},

@@ -1,5 +1,5 @@
-// The Times, Wagner IV and V, Putniņš P2, P3, P5, P6 and P6´, Hatano, Nell and McBryde-Thomas II
-// against their definitions at 50 digits (data/make_digits_table.py): random points and the poles,
+// The Times, Eckert IV, Wagner IV and V, Putniņš P2, P3, P5, P6 and P6´, Hatano, Nell and
+// McBryde-Thomas II against their definitions at 50 digits (data/make_digits_table.py): random points and the poles,
 // 1e-12 to 1e-3 degrees from them, the side meridians and the equator. PROJ and d3-geo-projection differ from these maps by their
 // constants or definitions (the script records by how much); ours hold the 50-digit values to a
 // few units of the last place, next to P2's poles too. P6's poles themselves are left out: the
@@ -22,7 +22,7 @@ using namespace PseudocylindricTest;
 
 TEST(PseudocylindricDigits, NewtonAndClosedFormsHoldFiftyDigits) {
     const std::map<std::string, const char*> names = {
-        {"times", "The Times"},   {"wag4", "Wagner IV"},    {"wag5", "Wagner V"},   {"putp2", "Putni\u1E47\u0161 P2"},
+        {"times", "The Times"},   {"eck4", "Eckert IV"},    {"wag4", "Wagner IV"},    {"wag5", "Wagner V"},   {"putp2", "Putni\u1E47\u0161 P2"},
         {"putp3", "Putni\u1E47\u0161 P3"}, {"putp5", "Putni\u1E47\u0161 P5"}, {"putp6", "Putni\u1E47\u0161 P6"},
         {"putp6p", "Putni\u1E47\u0161 P6\u00B4"}, {"hatano", "Hatano asymmetric"}, {"nell", "Nell"}, {"mbt_fps", "McBryde-Thomas II"}};
     std::map<std::string, std::shared_ptr<IProjection>> made;

@@ -66,7 +66,10 @@ TEST(PseudocylindricExamples, ForwardImagesToTheDigitsGiven) {
         {"Eckert II", kDefaults, -0.0, 1, kNaN, 0, 0},
         {"Eckert III", kDefaults, top, 1, 0.42223820031577125, 0.42223820031577125 * kPi, 1e-15},
         {"Eckert IV", kDefaults, top, 0, 0, 1.3265004281770023, 0},
-        {"Eckert IV", kDefaults, top - 4e-8, 0, 0, 1.3265004281770023, 0},
+        // 4e-8 rad from the pole the parallel is wider than the pole line by 5.3e-8 of it
+        // (40-digit values).
+        {"Eckert IV", kDefaults, top - 4e-8, kPi, 1.326500499075155166530503, 1.326500428177000427541015, 4e-16},
+        {"Eckert IV", kDefaults, top - 1e-15, kPi, 1.326500428177004398556666, 1.326500428177002322206094, 4e-16},
         {"Eckert IV", kDefaults, 0, kPi, 2.653000856354005, 0, 1e-15},
         {"Eckert VI", kDefaults, top, 0, 0, 1.3854824837891235, 1e-15},
         {"Eckert III+IV", kDefaults, 0, 1, 2 * 0.42223820031577125, 0, 1e-15},

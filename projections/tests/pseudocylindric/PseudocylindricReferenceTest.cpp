@@ -44,7 +44,10 @@ std::vector<Table> Tables() {
         {"eck1.csv", "Eckert I", kNone},
         {"eck2.csv", "Eckert II", kNone},
         {"eck3.csv", "Eckert III", kNone},
-        {"eck4.csv", "Eckert IV", kNone},
+        // The tool puts theta at the pole, and x at the pole line's, within about 1e-7 rad of the
+        // poles (where x is still 1 + 1.3e-7 times the pole line's); ours holds the 50-digit
+        // values there (digits.csv).
+        {"eck4.csv", "Eckert IV", kNone, 1e-9, 0, 1, 1, NearPoles(1e-5)},
         {"eck5.csv", "Eckert V", kNone},
         {"eck6.csv", "Eckert VI", kNone},
         {"eqearth.csv", "Equal Earth", kNone, 1e-15},

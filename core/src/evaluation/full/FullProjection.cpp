@@ -10,6 +10,7 @@
 #include "runtime/angles/Angle.h"
 #include "runtime/errors/Assertion.h"
 #include "runtime/math/Constants.h"
+#include "runtime/math/Elementary.h"
 
 #include <cmath>
 #include <limits>
@@ -123,7 +124,10 @@ bool FullProjection::InvertsToUnitVectors() const {
 Vector3 FullProjection::InverseUnitVector(const Vector2& point) const {
     if (!InvertsToUnitVectors()) return UnitVectorOf(Inverse(point));
     if (!Finite(point)) return Vector3{};
-    return ClassInverseUnitVector(fInversePostTransform ? fInversePostTransform->Apply(point) : point);
+    if (!fInversePostTransform) return ClassInverseUnitVector(point);
+    const Vector3 v = ClassInverseUnitVector(fInversePostTransform->Apply(point));
+    if (v.x != v.x) [[unlikely]] return UnitVectorOf(InverseJustInside(point));
+    return v;
 }
 
 bool FullProjection::UsesUnitVectors() const {
@@ -366,18 +370,48 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
             fInverseRotation->ApplyInPlace(s);
             return s;
         }
-        if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors()) {
-            if (!fInversePostTransform) return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));
-            return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(fInversePostTransform->Apply(point))));
+        if (!fInversePostTransform) {
+            if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors())
+                return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));
+            if (fInverseRoute == Route::kUnitOut && ClassInvertsToUnitVectors())
+                return fInversePreTransform->ApplyToUnitVector(ClassInverseUnitVector(point));
+            return InverseChain(point);
         }
-        if (fInverseRoute == Route::kUnitOut && ClassInvertsToUnitVectors()) {
-            const Vector2 q = fInversePostTransform ? fInversePostTransform->Apply(point) : point;
-            return fInversePreTransform->ApplyToUnitVector(ClassInverseUnitVector(q));
-        }
-        return InverseChain(point);
+        const Spherical s = InverseThroughFrame(point);
+        if (s.latitude != s.latitude) [[unlikely]] return InverseJustInside(point);
+        return s;
     }
     if (!Finite(point)) return {kNaN, kNaN, 0};
     return InverseNumerically(point);
+}
+
+inline Spherical FullProjection::InverseThroughFrame(const Vector2& point) const {
+    if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors())
+        return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(fInversePostTransform->Apply(point))));
+    if (fInverseRoute == Route::kUnitOut && ClassInvertsToUnitVectors())
+        return fInversePreTransform->ApplyToUnitVector(ClassInverseUnitVector(fInversePostTransform->Apply(point)));
+    return InverseChain(point);
+}
+
+// The frame's scale and its inverse (the authalic sphere's radius on an ellipsoid, a user's
+// placement) round: the image of a pole, of the seam or of another point of the outline comes
+// back to the class a unit or two in the last place beyond the class's own image of it, which
+// the class's inverse, exact at its outline, refuses; next to a pole, where the longitude is
+// x over a narrow width, the latitude's rounding moves x's share many units more. Pulled towards
+// the origin (inside every outline that surrounds it) by a few units in the last place, then by
+// more, the point reaches the class's map; the answer stands only where its image is `point`
+// within the pull and the rounding of the image, so a point truly off the map stays off it. Only
+// points the routes found no point for come here.
+Spherical FullProjection::InverseJustInside(const Vector2& point) const {
+    const double size = std::fmax(std::fabs(point.x), std::fabs(point.y));
+    for (const double pull : {8 * lum::kUnitRoundoff, 128 * lum::kUnitRoundoff}) {
+        const Spherical s = InverseThroughFrame({point.x - point.x * pull, point.y - point.y * pull});
+        if (s.latitude != s.latitude) continue;
+        const Vector2 image = Forward(s);
+        const double allowed = (pull + 32 * lum::kUnitRoundoff) * size;
+        if (std::fabs(image.x - point.x) <= allowed && std::fabs(image.y - point.y) <= allowed) return s;
+    }
+    return {kNaN, kNaN, 0};
 }
 
 bool FullProjection::ForwardsByAxes() const {

@@ -176,6 +176,12 @@ private:
     // chain, with `test` passed on to a nested full projection.
     [[gnu::noinline]] Vector2 ForwardChain(const Spherical& point, bool test, bool checked) const;
     [[gnu::noinline]] Spherical InverseChain(const Vector2& point) const;
+    // Inverse's routes that pass the inverse post-transform (every one but kClass and kTurned).
+    Spherical InverseThroughFrame(const Vector2& point) const;
+    // Inverse of a point the routes found no point for, where an inverse post-transform brought
+    // it to the class: pulled towards the origin by a few units in the last place, the answer
+    // whose image is `point` within that pull, or none (see the definition).
+    [[gnu::noinline]] Spherical InverseJustInside(const Vector2& point) const;
 
     // How a point reaches the class and comes back, decided whenever the chain changes rather
     // than link by link for every point.

@@ -130,6 +130,43 @@ TEST(FullProjectionInverse, PointsOffTheMapAndAcrossTheJump) {
     EXPECT_LT(NumericInversion::RelativeError(jump->Forward(jump->Inverse(edge)), edge), 1e-7);
 }
 
+// A frame's scale and its inverse round: the image of a pole or of the seam, scaled and scaled
+// back, may come to the class a unit in the last place beyond the class's own image of it, which
+// the class refuses. The full projection still finds the point; a point truly beyond the outline
+// (by a millionth) is still refused.
+TEST(FullProjectionInverse, TheOutlineComesBackThroughAScaledFrame) {
+    const std::shared_ptr<const IProjection> classes[] = {std::make_shared<PlateCarree>(), std::make_shared<CylindricEqualArea>()};
+    // The authalic sphere's radius on WGS 84 over the semimajor axis, and scales of no meaning.
+    const double scales[] = {0.99777194, 1.0 / 0.99777194, 0.3, 1.7, 2.9e-3, 6378137.0};
+    const double edges[][2] = {{kHalfPi, 0.7}, {-kHalfPi, -2.0}, {kHalfPi, kPi}, {-kHalfPi, -kPi}, {0.4, kPi}, {-1.2, -kPi}};
+    int reachedOnlyInside = 0;
+    for (const auto& projectionClass : classes) {
+        for (const double scale : scales) {
+            const auto full = FullProjection::Create(projectionClass, Sphere());
+            full->SetPostTransform(std::make_shared<ScaleTransform>(scale));
+            full->SetInversePostTransform(std::make_shared<ScaleTransform>(1 / scale));
+            for (const auto& edge : edges) {
+                const Spherical p(edge[0], edge[1], 0);
+                const Vector2 v = full->Forward(p);
+                const Vector2 q = ScaleTransform(1 / scale).Apply(v);
+                if (!Spherical::IsValid(projectionClass->Inverse(q))) ++reachedOnlyInside;
+                const Spherical back = full->Inverse(v);
+                ASSERT_TRUE(Spherical::IsValid(back)) << scale << " at " << p.latitude << ", " << p.longitude;
+                // The poles of both are lines: the longitude is x's.
+                EXPECT_NEAR(back.longitude, p.longitude, 1e-13) << scale;
+                const Vector2 again = full->Forward(back);
+                EXPECT_LE(std::hypot(again.x - v.x, again.y - v.y), 1e-14 * std::fabs(scale) * 4);
+                // Beyond the outline by a millionth of its size: no point.
+                const Vector2 beyond{v.x * (1 + 1e-6), v.y * (1 + 1e-6)};
+                if (std::fabs(p.latitude) == kHalfPi || std::fabs(p.longitude) == kPi)
+                    EXPECT_FALSE(Spherical::IsValid(full->Inverse(beyond))) << scale << " at " << p.latitude << ", " << p.longitude;
+            }
+        }
+    }
+    // The sweep does meet the rounding it is about.
+    EXPECT_GT(reachedOnlyInside, 0);
+}
+
 TEST(FullProjectionInverse, NaNAndInfiniteTargetsAnswerAtOnce) {
     const auto projectionClass = std::make_shared<Sinusoidal>();
     const auto full = FullProjection::Create(projectionClass, Sphere());

@@ -1,11 +1,13 @@
 #!/usr/bin/python3
-"""The Times, Wagner IV and V, Putniņš P2, P3, P5, P6 and P6´, Hatano, Nell and McBryde-Thomas II
-at 50 digits (python3-mpmath), from
+"""The Times, Eckert IV, Wagner IV and V, Putniņš P2, P3, P5, P6 and P6´, Hatano, Nell and
+McBryde-Thomas II at 50 digits (python3-mpmath), from
 their definitions with the published constants our maps use, for digits.csv: key, latitude,
 longitude (degrees), x, y on the unit sphere, each rounded once.
 
   times  t = tan(phi/2), x = lambda (0.74482 - 0.34588 sin^2(pi t / 4)), y = (1 + sqrt 2 / 2) t
          (Gall's ordinate, whose factor is often printed rounded as 1.70711)
+  eck4   theta + sin theta cos theta + 2 sin theta = (2 + pi/2) sin phi,
+         x = 2 lambda (1 + cos theta) / sqrt(pi (4 + pi)), y = 2 sqrt(pi / (4 + pi)) sin theta
   wag4   2 theta + sin 2 theta = d sin phi, d = (3 sqrt 3 + 4 pi) / 6, x = A lambda cos theta,
          y = B sin theta, B = 1.56548 and A = 4 / (d B) (equal-area)
   wag5   2 theta + sin 2 theta = 3.00896 sin(0.8855 phi), x = 0.90977 lambda cos theta,
@@ -81,6 +83,12 @@ def times(phi, lam):
     return lam * (mp.mpf('0.74482') - mp.mpf('0.34588') * mp.sin(PI * t / 4) ** 2), (1 + mp.sqrt(2) / 2) * t
 
 
+def eck4(phi, lam):
+    target = (2 + PI / 2) * abs(mp.sin(phi))
+    theta = solve(lambda th: th + mp.sin(th) * mp.cos(th) + 2 * mp.sin(th) - target, 0, PI / 2) * mp.sign(phi)
+    return 2 * lam * (1 + mp.cos(theta)) / mp.sqrt(PI * (4 + PI)), 2 * mp.sqrt(PI / (4 + PI)) * mp.sin(theta)
+
+
 def wagner(target, a, b, lam):
     theta = solve(lambda th: 2 * th + mp.sin(2 * th) - abs(target), 0, PI / 2)
     theta = mp.sign(target) * theta
@@ -148,7 +156,7 @@ def putp6p(phi, lam):
     return mp.mpf('0.44329') * lam * (3 - mp.sqrt(p * p + 1)), mp.mpf('0.804049') * p * mp.sign(phi)
 
 
-MAPS = {'times': times, 'wag4': wag4, 'wag5': wag5, 'putp2': putp2, 'putp3': putp3, 'putp5': putp5, 'putp6': putp6,
+MAPS = {'times': times, 'eck4': eck4, 'wag4': wag4, 'wag5': wag5, 'putp2': putp2, 'putp3': putp3, 'putp5': putp5, 'putp6': putp6,
         'hatano': hatano, 'nell': nell, 'mbt_fps': mbt_fps, 'putp6p': putp6p}
 # Maps that take another 1000 random points of their own besides the shared ones.
 MORE = ('hatano', 'nell', 'mbt_fps', 'putp2', 'putp6', 'putp6p')
