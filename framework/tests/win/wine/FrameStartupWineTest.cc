@@ -61,7 +61,7 @@ public:
     std::optional<std::string> BrowseForFolder(const ShellPrompts::FolderRequest& r) override {
         return scripted.BrowseForFolder(r);
     }
-    std::optional<ShellPrompts::ColorAnswer> PickColor(const ShellPrompts::ColorRequest& r) override {
+    ShellPrompts::ColorAnswer PickColor(const ShellPrompts::ColorRequest& r) override {
         return scripted.PickColor(r);
     }
     ShellPrompts::PrintAnswer Print(const ShellPrompts::PrintRequest& r) override { return scripted.Print(r); }
