@@ -33,6 +33,7 @@ namespace FrameStartupWineTest {
 namespace {
 
 using WineChecks::Check;
+using WineChecks::DropFiles;
 using WineChecks::Pump;
 using WineChecks::PumpUntil;
 
@@ -264,28 +265,6 @@ void TestPreferencesWrittenByTheTimer() {
           "a second change is written too");
 }
 
-// Sends the frame a drop of the files (POSIX paths), as the shell does.
-void Drop(HWND frame, const std::vector<std::string>& paths) {
-    std::vector<WinUIGlobals::WideText> names;
-    std::size_t units = 0;
-    for (const auto& path : paths) {
-        names.push_back(WinUIGlobals::FromPosixPath(path));
-        units += names.back().size() + 1;
-    }
-    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (units + 1) * sizeof(WCHAR));
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = TRUE;
-    auto* out = reinterpret_cast<WCHAR*>(drop + 1);
-    for (const auto& name : names) {
-        std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(out));
-        out += name.size() + 1;
-    }
-    GlobalUnlock(memory);
-    SendMessageW(frame, WM_DROPFILES, WPARAM(memory), 0);
-    Pump(100);
-}
-
 void TestDroppedFiles(MDIFrameWindow* frame, const std::string& folder, const std::string& documentPath) {
     const std::string name = documentPath.substr(documentPath.rfind('/') + 1);
     const std::string image = folder + "/placed.tif";
@@ -294,7 +273,7 @@ void TestDroppedFiles(MDIFrameWindow* frame, const std::string& folder, const st
               WinUIGlobals::Wide(WinUIGlobals::FromPosixPath(capitals)), FALSE);
     const std::size_t before = ShellTestSupport::PageItemCount(name);
     gPrompts->seen.clear();
-    Drop(frame->hwnd, {image, folder + "/missing.jpg", capitals});
+    DropFiles(frame->hwnd, {image, folder + "/missing.jpg", capitals});
     Check(ShellTestSupport::PageItemCount(name) == before + 2 && DocumentWindowManagerWin::AllWindows().size() == 1 &&
               ShellTestSupport::OpenDocumentCount() == 1 && gPrompts->seen.empty(),
           "images dropped on the frame (\".tif\", \".TIF\") are placed into the document in front, a missing one "
@@ -305,11 +284,11 @@ void TestDroppedFiles(MDIFrameWindow* frame, const std::string& folder, const st
     SendMessageW(frame->hwnd, WM_COMMAND, 57602, 0);
     Check(DocumentWindowManagerWin::AllWindows().empty(), "the document is closed without saving");
     gPrompts->seen.clear();
-    Drop(frame->hwnd, {image});
+    DropFiles(frame->hwnd, {image});
     Pump(200);
     Check(DocumentWindowManagerWin::AllWindows().empty() && gPrompts->Count("Error") == 1,
           "with no document open a dropped image is offered to Open, which reports that it cannot open it");
-    Drop(frame->hwnd, {documentPath});
+    DropFiles(frame->hwnd, {documentPath});
     Check(DocumentWindowManagerWin::AllWindows().size() == 1 && ShellTestSupport::PageItemCount(name) == before,
           "a dropped document opens, as it was saved");
 }

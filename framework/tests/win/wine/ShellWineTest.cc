@@ -40,6 +40,7 @@
 namespace {
 
 using WineChecks::Check;
+using WineChecks::DropFiles;
 using WineChecks::Pump;
 
 using ShellPrompts::ScriptedPrompts;
@@ -390,23 +391,8 @@ void TestFrameAndDocuments(const std::string& documentPath, ScriptedPrompts& box
 
     // Dropped files: a missing one is skipped, a document opens.
     {
-        const std::vector<WinUIGlobals::WideText> names{WinUIGlobals::FromPosixPath(documentPath + ".missing"),
-                                                        WinUIGlobals::FromPosixPath(documentPath)};
-        std::size_t units = 0;
-        for (const auto& name : names) units += name.size() + 1;
-        const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (units + 1) * sizeof(WCHAR));
-        auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-        drop->pFiles = sizeof(DROPFILES);
-        drop->fWide = TRUE;
-        auto* out = reinterpret_cast<WCHAR*>(drop + 1);
-        for (const auto& name : names) {
-            std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(out));
-            out += name.size() + 1;
-        }
-        GlobalUnlock(memory);
         boxes.messages.clear();
-        SendMessageW(frame->hwnd, WM_DROPFILES, WPARAM(memory), 0);
-        Pump(100);
+        DropFiles(frame->hwnd, {documentPath + ".missing", documentPath});
         Check(DocumentWindowManagerWin::AllWindows().size() == 1 && ShellTestSupport::OpenDocumentCount() == 1 &&
                   boxes.messages.empty(),
               "dropping a missing file and the document opens the document and reports nothing");

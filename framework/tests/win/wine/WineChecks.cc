@@ -2,6 +2,9 @@
 
 #include "win/base/WinUIGlobals.h"
 
+#include <shlobj.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -168,6 +171,27 @@ std::string Hex(DWORD value) {
     char text[16];
     std::snprintf(text, sizeof text, "%06lx", static_cast<unsigned long>(value));
     return text;
+}
+
+void DropFiles(HWND window, const std::vector<std::string>& posixPaths) {
+    std::vector<WinUIGlobals::WideText> names;
+    std::size_t units = 0;
+    for (const auto& path : posixPaths) {
+        names.push_back(WinUIGlobals::FromPosixPath(path));
+        units += names.back().size() + 1;
+    }
+    const HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + (units + 1) * sizeof(WCHAR));
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = TRUE;
+    auto* out = reinterpret_cast<WCHAR*>(drop + 1);
+    for (const auto& name : names) {
+        std::copy(name.begin(), name.end(), reinterpret_cast<char16_t*>(out));
+        out += name.size() + 1;
+    }
+    GlobalUnlock(memory);
+    SendMessageW(window, WM_DROPFILES, WPARAM(memory), 0);
+    Pump(100);
 }
 
 }  // namespace WineChecks

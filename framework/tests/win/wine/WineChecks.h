@@ -36,6 +36,10 @@ bool SteerDialog(const std::function<void(HWND dialog)>& act, const std::functio
 // The visible "#32770" window of this thread; null when none stands.
 HWND StandingDialog();
 
+// Sends `window` a drop of the files (POSIX paths) as Explorer hands one over: WM_DROPFILES with
+// their Windows paths, then runs the queue for 100 ms.
+void DropFiles(HWND window, const std::vector<std::string>& posixPaths);
+
 // The clipboard's Unicode text as UTF-8 ("<no clipboard>" when it cannot be opened).
 std::string ClipboardText();
 
