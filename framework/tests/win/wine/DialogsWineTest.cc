@@ -856,8 +856,11 @@ void Preferences(HWND frame, ShellPrompts::ScriptedPrompts& prompts) {
         Capture(d, "preferences-display");
         ChooseTab(d, 2);
         SendMessageW(PaneItem(d, 1031), BM_CLICK, 0, 0);
-        Check(prompts.folders.size() == 1 && PaneText(d, 1049) == "/tmp" && IsWindowEnabled(PaneItem(d, 1035)),
-              "a custom folder asks for one at once and shows it: " + PaneText(d, 1049));
+        // Shown as Wine's programs name it (a drive letter, backslashes), never the POSIX path.
+        const std::string shown = WinUIGlobals::ToUTF8(WinUIGlobals::FromPosixPath("/tmp"));
+        Check(prompts.folders.size() == 1 && shown.size() > 3 && shown.compare(1, 2, ":\\") == 0 &&
+                  PaneText(d, 1049) == shown && IsWindowEnabled(PaneItem(d, 1035)),
+              "a custom folder asks for one at once and shows it as a Windows path: " + PaneText(d, 1049));
         Capture(d, "preferences");
         Press(d, IDOK);
     }, [&] { return SendMessageW(frame, WM_COMMAND, 40196, 0); });

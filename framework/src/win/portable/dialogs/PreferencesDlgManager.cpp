@@ -192,7 +192,7 @@ void Dlg::OpenAdvanced(IControls& controls) {
 void Dlg::ShowTempFolder(IControls& controls) {
     controls.SetEnabled(kTempFolderPath, fValues.useCustomTempFolder);
     controls.SetEnabled(kChooseTempFolder, fValues.useCustomTempFolder);
-    controls.SetText(kTempFolderPath, fValues.customTempFolder.s);
+    controls.SetPathText(kTempFolderPath, fValues.customTempFolder.s);
 }
 
 bool Dlg::ChooseTempFolder(IControls& controls) {
