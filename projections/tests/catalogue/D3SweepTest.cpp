@@ -29,7 +29,7 @@ using lum::kHalfPi;
 
 struct D3Map {
     const char* name;  // ours
-    Settings settings;
+    Settings settings{};
     // Forward agreement, relative to the image's size where it exceeds 1.
     double tolerance = 1e-9;
     // The library's rows within this many degrees of a pole are not compared (it snaps them).

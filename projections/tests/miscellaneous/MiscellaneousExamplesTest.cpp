@@ -295,7 +295,7 @@ TEST(MiscellaneousBehaviour, VanDerGrintenIVRoundTrip) {
             continue;
         }
         const double e = AngularError(back, p);
-        if (e > 1e-12) EXPECT_LE(e, 4 * Resolution(*full, image, p)) << p.latitude / kDegree << ", " << p.longitude / kDegree;
+        if (e > 1e-12) { EXPECT_LE(e, 4 * Resolution(*full, image, p)) << p.latitude / kDegree << ", " << p.longitude / kDegree; }
         worst = std::fmax(worst, e);
     }
     std::printf("van der Grinten IV: %zu points, %d refused, worst round trip %.2e rad\n", points.size(), refused, worst);

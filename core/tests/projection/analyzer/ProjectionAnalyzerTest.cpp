@@ -130,7 +130,7 @@ TEST(ProjectionAnalyzer, NextToWhereTheForwardBreaksThePartialsTakeShorterSteps)
         EXPECT_NEAR(analyzer.ScaleK(p), rho / std::sin(rho), 1e-8 * rho / std::sin(rho)) << fromRim;
         EXPECT_NEAR(analyzer.ArealScale(p), rho / std::sin(rho), 1e-8 * rho / std::sin(rho)) << fromRim;
         // One stencil of nine samples a direction where the forward is smooth at its step.
-        if (fromRim > 1e-3) EXPECT_EQ(aeqd.evaluations - before, 18) << fromRim;
+        if (fromRim > 1e-3) { EXPECT_EQ(aeqd.evaluations - before, 18) << fromRim; }
     }
 }
 

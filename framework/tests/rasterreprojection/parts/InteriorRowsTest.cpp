@@ -70,7 +70,7 @@ TEST(InteriorRows, EveryCellIsTheInverseOfItsPlanePoint) {
             }
             EXPECT_EQ(wrong, 0u) << map.name << " with matrix " << (&m - matrices);
             // (The orthographic disc is smaller than the box: its cells only need to agree.)
-            if (map.byRows) EXPECT_GT(valid, cells.size() / 4) << map.name << " with matrix " << (&m - matrices);
+            if (map.byRows) { EXPECT_GT(valid, cells.size() / 4) << map.name << " with matrix " << (&m - matrices); }
         }
     }
 }

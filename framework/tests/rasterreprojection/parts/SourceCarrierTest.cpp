@@ -325,7 +325,7 @@ void CheckPixel(SourceCarrier& carrier, const Chain& chain, Vector2 s, std::uint
 }
 
 TEST(SourceCarrier, EveryWayGivesTheChainsAnswerToTheBit) {
-  ForEachSource(3, 720, [&](int source, const World& world) {
+  ForEachSource(3, 720, [&](int, const World& world) {
     const std::uint32_t kWidth = world.width, kHeight = world.height;
     std::mt19937_64 random(3636);
     std::uniform_real_distribution<double> unit(0, 1);

@@ -221,8 +221,8 @@ TEST(TiledMipMappedImage, SwappingOutKeepsUniformTilesAsWords) {
         std::uint64_t word = 1;
         const bool kept = uniform->PeekUniformTile(t, word);
         EXPECT_EQ(kept, row < 4) << "tile " << t;
-        if (row < 2) EXPECT_EQ(word, 0u) << "tile " << t;
-        if (row >= 2 && row < 4) EXPECT_EQ(word, 0x4030201040302010u) << "tile " << t;
+        if (row < 2) { EXPECT_EQ(word, 0u) << "tile " << t; }
+        if (row >= 2 && row < 4) { EXPECT_EQ(word, 0x4030201040302010u) << "tile " << t; }
     }
     EXPECT_EQ(LevelPixels(*adopted, 0), pixels);
     EXPECT_EQ(swapped->TakeChangedTiles()->count(), std::size_t{swapped->TilesAcross()} * swapped->TilesDown());

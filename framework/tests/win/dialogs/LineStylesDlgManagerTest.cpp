@@ -328,7 +328,7 @@ TEST_F(LineStylesDialog, OkRefusesAFieldThatDoesNotReadWithItsRange) {
                                                                                                                : t.byteTakes;
             EXPECT_EQ(fControls.Ended(), takes) << refusal << ": " << t.text;
             EXPECT_EQ(TakeErrors(), takes ? std::vector<std::string>{} : std::vector<std::string>{refusal}) << t.text;
-            if (!takes) EXPECT_EQ(fControls.FocusedControl(), field) << t.text;
+            if (!takes) { EXPECT_EQ(fControls.FocusedControl(), field) << t.text; }
         }
     // The text mended, OK takes it.
     Type(LineStylesDlg::kDashes, "3 1.5");

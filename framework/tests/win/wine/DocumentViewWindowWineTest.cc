@@ -182,9 +182,9 @@ void Run(const std::string& title, const std::string& screenshot) {
     const int line = client.cy / 10 + 1;
     Check(Base(*view).ScrollPosition().y == line, "a line down scrolls a tenth of the client and a pixel (" +
                                                 std::to_string(Base(*view).ScrollPosition().y) + ")");
-    SendMessageW(view->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -2 * WHEEL_DELTA), 0);
+    SendMessageW(view->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)), 0);
     Check(Base(*view).ScrollPosition().y == 3 * line, "two notches of the wheel scroll two lines down");
-    SendMessageW(view->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, -WHEEL_DELTA), 0);
+    SendMessageW(view->hwnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-WHEEL_DELTA)), 0);
     Check(Base(*view).ScrollPosition().x == client.cx / 10 + 1, "with Shift the wheel scrolls across");
     SendMessageW(view->hwnd, WM_HSCROLL, SB_RIGHT, 0);
     Check(Base(*view).ScrollPosition().x == page.right - client.cx, "to the end: the page's right edge at the client's");
