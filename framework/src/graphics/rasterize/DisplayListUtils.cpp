@@ -191,9 +191,10 @@ DisplayListUtils::PoolShape DisplayListUtils::ShapeFor(unsigned cores, std::uint
 }
 
 DisplayListUtils::ChunkLayout DisplayListUtils::LayoutFor(std::uint32_t width, std::uint32_t height,
-                                                          std::uint32_t tileHeight, std::uint32_t buffers,
-                                                          std::uint64_t chunkSize) {
-    std::uint32_t rows = std::max(CeilDiv(height, std::max(buffers, 1u)), std::min(height, tileHeight));
+                                                          std::uint32_t tileHeight, std::uint64_t chunkSize) {
+    // One tile row, whatever the pool: the seams are where cairo may differ by a level, so they
+    // must not move with the machine's processor count, and short chunks keep every worker busy.
+    std::uint32_t rows = std::min(height, tileHeight);
     std::uint32_t columns = width;
     const std::uint64_t bytesPerRow = std::uint64_t{width} * kBytesPerPixel;
     if (rows * bytesPerRow > chunkSize) {
@@ -241,7 +242,7 @@ void DisplayListUtils::RasterizeToTiledImage(const std::shared_ptr<AnchoredDispl
         &transferLock,
         PathsOf(*list->GetDisplayList()),
     };
-    const ChunkLayout layout = LayoutFor(width, height, target->TileHeight(), fPool.Total(), fChunkSize);
+    const ChunkLayout layout = LayoutFor(width, height, target->TileHeight(), fChunkSize);
 
     parallel_job chunks(pool != nullptr ? *pool : thread_pool::Instance());
     for (std::uint32_t y = 0; y < height; y += layout.rowsPerChunk)

@@ -11,13 +11,13 @@
 // first needs it and kept for later rasterisations, never freed. A chunk waits for a free
 // buffer, so no more chunks draw at once than there are buffers.
 //
-// Cutting the image: a chunk is as wide as the image and about height / buffers rows high, at
-// least one tile row (or the whole image when it is lower than a tile), at most what a buffer
-// holds; an image 32767 pixels wide or wider, or a chunk that would be 32767 rows high, is also
-// cut into columns (cairo draws at most 32767 pixels either way).
+// Cutting the image: a chunk is as wide as the image and one tile row high (or the whole image
+// when it is lower than a tile), at most what a buffer holds; an image 32767 pixels wide or
+// wider, or a chunk that would be 32767 rows high, is also cut into columns, as many rows high as
+// a buffer holds (cairo draws at most 32767 pixels either way).
 //
-// The pixels do not depend on the number of workers: the cut depends only on the image and the
-// pool. Each chunk plays the whole list through a context whose matrix is the image's shifted by
+// The pixels do not depend on the number of workers, nor, for images narrower than 32767 pixels
+// whose tile row fits a buffer, on the pool: the cut follows the image alone. Each chunk plays the whole list through a context whose matrix is the image's shifted by
 // the chunk's corner, whole pixels only, with a port that hands cairo strokes with their curves
 // already flattened and places text from its exact origin: no cut moves a glyph by a pixel or
 // turns a stroke's outline after a curve that lies outside the chunk. A chunk passes over the
@@ -72,12 +72,12 @@ public:
         std::uint32_t rowsPerChunk;
         bool operator==(const ChunkLayout&) const = default;
     };
-    // The cut of a width x height image with tiles `tileHeight` rows high over the pool's
-    // `buffers` buffers of `chunkSize` bytes; std::bad_alloc when one pixel row does not fit a
-    // buffer. A cut beyond cairo's limits or a buffer is reported through the assertion handler.
-    // Width and height must not be 0.
+    // The cut of a width x height image with tiles `tileHeight` rows high into buffers of
+    // `chunkSize` bytes; std::bad_alloc when one pixel row does not fit a buffer. A cut beyond
+    // cairo's limits or a buffer is reported through the assertion handler. Width and height
+    // must not be 0.
     static ChunkLayout LayoutFor(std::uint32_t width, std::uint32_t height, std::uint32_t tileHeight,
-                                 std::uint32_t buffers, std::uint64_t chunkSize);
+                                 std::uint64_t chunkSize);
 
     // The buffers: a free list behind a lock, and a semaphore counting the buffers a chunk may
     // take (free ones and ones not yet allocated).

@@ -6,6 +6,7 @@
 
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "graphics/rasterize/DisplayListUtils.h"
+#include "numerics/geometry/Rect2.h"
 #include "tiles/image/SwappedTiledImage.h"
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/threads/thread_base.h"
@@ -58,28 +59,30 @@ TEST(ChunkBuffers, PoolShapeByCoresAndMemory) {
 
 TEST(ChunkBuffers, LayoutOfAnImage) {
     struct Row {
-        std::uint32_t width, height, tileHeight, buffers;
+        std::uint32_t width, height, tileHeight;
         std::uint64_t chunkSize;
         Layout layout;
     };
     const Row rows[] = {
-        {1000, 1000, 64, 8, 41943040, {1000, 125}},
-        {1000, 1000, 64, 32, 10485760, {1000, 64}},       // at least a tile row
-        {1000, 40, 64, 8, 41943040, {1000, 40}},          // lower than a tile: the whole height
-        {1000, 1000, 32, 1, 335544320, {1000, 1000}},
-        {16384, 8192, 32, 1, 335544320, {16384, 5120}},   // as many rows as a buffer holds
-        {16384, 8192, 32, 8, 41943040, {16384, 640}},
-        {40000, 1000, 32, 8, 41943040, {20000, 524}},     // two columns of chunks
-        {40000, 1000, 32, 1, 335544320, {20000, 4194}},
-        {70000, 10, 32, 32, 10485760, {23334, 112}},
-        {100, 100000, 32, 1, 335544320, {100, 32767}},    // no taller than cairo draws
-        {1, 1, 32, 8, 41943040, {1, 1}},
+        {1000, 1000, 64, 41943040, {1000, 64}},         // one tile row, whatever the buffers
+        {1000, 1000, 64, 10485760, {1000, 64}},
+        {1000, 1000, 32, 335544320, {1000, 32}},
+        {1000, 40, 64, 41943040, {1000, 40}},           // lower than a tile: the whole height
+        {16384, 8192, 32, 335544320, {16384, 32}},
+        {16384, 8192, 32, 10485760, {16384, 32}},
+        {16384, 8192, 256, 10485760, {16384, 160}},     // as many rows as a buffer holds
+        {40000, 1000, 32, 41943040, {20000, 524}},      // two columns of chunks, as tall as a buffer holds
+        {40000, 1000, 32, 335544320, {20000, 4194}},
+        {70000, 10, 32, 10485760, {23334, 112}},
+        {100, 100000, 32, 335544320, {100, 32}},
+        {100, 100000, 65535, 335544320, {100, 32767}},  // no taller than cairo draws
+        {1, 1, 32, 41943040, {1, 1}},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(DisplayListUtils::LayoutFor(row.width, row.height, row.tileHeight, row.buffers, row.chunkSize), row.layout)
+        EXPECT_EQ(DisplayListUtils::LayoutFor(row.width, row.height, row.tileHeight, row.chunkSize), row.layout)
             << row.width << " x " << row.height;
-    EXPECT_THROW(DisplayListUtils::LayoutFor(2621441, 10, 32, 32, 10485760), std::bad_alloc);
-    EXPECT_NO_THROW(DisplayListUtils::LayoutFor(2621440, 10, 32, 32, 10485760));
+    EXPECT_THROW(DisplayListUtils::LayoutFor(2621441, 10, 32, 10485760), std::bad_alloc);
+    EXPECT_NO_THROW(DisplayListUtils::LayoutFor(2621440, 10, 32, 10485760));
 }
 
 // Rasterises `list` over all of `target` on its own pool of `workers` with its own buffers.
@@ -88,6 +91,22 @@ void Rasterize(const std::shared_ptr<DisplayList>& list, Vector2 first, Vector2 
     DisplayListUtils utils(shape);
     utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, first, second), target, replace, &pool);
     EXPECT_EQ(utils.Pool().InUse(), 0u);
+}
+
+// The same, drawn as one chunk over the whole target (which the rasteriser no longer does for a
+// target taller than a tile row): the reference the cuts are held to.
+void RasterizeInOneChunk(const std::shared_ptr<DisplayList>& list, Vector2 first, Vector2 second,
+                         const std::shared_ptr<ITiledImage>& target, bool replace) {
+    const std::uint32_t width = target->Width(), height = target->Height();
+    const GraphicsMatrix matrix =
+        GraphicsMatrix::FromRects(Rect2(0, 0, second.x - first.x, second.y - first.y), Rect2(0, 0, width, height));
+    std::vector<unsigned char> pixels(std::size_t{width} * height * 4, 0);
+    DisplayListUtils::DrawChunk(list, nullptr, matrix, Vector2(-first.x, -first.y), 0, 0, width, height, pixels.data());
+    const std::int32_t stride = static_cast<std::int32_t>(width * 4);
+    if (replace)
+        TiledImageUtils::CopyTileOver(target, 0, 0, width, height, pixels.data(), stride);
+    else
+        TiledImageUtils::CompositeTile(target, 0, 0, width, height, pixels.data(), stride);
 }
 
 // How far two images of the same size are apart: the bytes that differ and the largest
@@ -169,11 +188,15 @@ TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
                 Rasterize(list, first, second, image, replace, shape, pool);
                 return Pixels(image);
             };
-            const auto whole = draw({64 * kMiB, 1}, one);
+            const auto whole = [&] {
+                auto image = background();
+                RasterizeInOneChunk(list, first, second, image, replace);
+                return Pixels(image);
+            }();
             const Shape shapes[] = {
-                {2 * kMiB, 8},     // 8 chunks of 53 rows
-                {W * 4 * 40, 32},  // 14 chunks of 32 rows, a tile row each
-                {W * 4 * 13, 2},   // 33 chunks of 13 rows, seams inside tiles
+                {2 * kMiB, 8},     // 14 chunks of 32 rows, a tile row each
+                {W * 4 * 20, 32},  // 21 chunks of 20 rows, seams inside tiles
+                {W * 4 * 13, 2},   // 33 chunks of 13 rows
             };
             for (const Shape shape : shapes) {
                 SCOPED_TRACE(testing::Message() << shape.chunkSize << " bytes x " << shape.count);
@@ -185,6 +208,46 @@ TEST(ChunkedRasterization, OneChunkOrManyOnOneOrEightWorkersGiveTheSamePixels) {
                 }
                 EXPECT_LE(double(difference.bytes), drawing.share * double(whole.size())) << difference.bytes << " bytes differ";
             }
+        }
+    }
+}
+
+// The same document gives the same pixels on every machine: the pool is shaped by the processor
+// count (and memory), and the cut must not follow it. One drawing of anti-aliased strokes, dashes,
+// curves, fills and groups whose ink crosses the tile rows, rasterised through the pools of 1, 2,
+// 3, 8 and 32 processors, copied and composited, gives the same bytes through every one. (The cut
+// used to be about height / buffers rows, so each pool drew through other seams.)
+TEST(ChunkedRasterization, ThePoolsOfEveryProcessorCountGiveTheSameBytes) {
+    constexpr std::uint32_t W = 500, H = 900;
+    constexpr std::uint64_t plenty = 24 * 1024 * kMiB;
+    const auto list = Record([&](IGraphicsPort& port) {
+        RandomDrawing(port, 23, W, H, 400, kStrokes | kDashes | kFills | kGroups);
+        // Long strokes with curves down through every tile row.
+        port.set_defaults();
+        for (int i = 0; i < 12; ++i) {
+            port.set_source_rgba(0.9f, 0.2f + 0.05f * static_cast<float>(i), 0.1f, 0.7f);
+            port.set_line_width(0.3f + 0.7f * static_cast<float>(i));
+            port.move_to(20.3 + 40 * i, -5);
+            for (int k = 1; k <= 9; ++k)
+                port.curve_to(5.7 + 40 * i + 30 * (k % 2), 100.0 * k - 66.6, 41.1 + 40 * i - 30 * (k % 2), 100.0 * k - 33.3,
+                              20.3 + 40 * i + 3.1 * k, 100.0 * k + 0.45);
+            port.stroke();
+        }
+    });
+    thread_pool pool(4);
+    for (const bool replace : {true, false}) {
+        SCOPED_TRACE(replace ? "copied" : "composited");
+        const auto draw = [&](unsigned cores) {
+            auto image = MakeImage(W, H);
+            std::vector<std::uint8_t> grey(std::size_t{W} * H * 4, 0x40);
+            TiledImageUtils::CopyTileOver(image, 0, 0, W, H, grey.data(), W * 4);
+            Rasterize(list, {0, 0}, {W, H}, image, replace, DisplayListUtils::ShapeFor(cores, plenty), pool);
+            return Pixels(image);
+        };
+        const auto onOne = draw(1);
+        for (const unsigned cores : {2u, 3u, 8u, 32u}) {
+            const Difference difference = Compare(draw(cores), onOne);
+            EXPECT_EQ(difference.bytes, 0u) << cores << " processors against 1, largest difference " << difference.largest;
         }
     }
 }
@@ -241,7 +304,11 @@ TEST(ChunkedRasterization, NoCutMovesAStrokeAfterACurveOrAGlyph) {
             Rasterize(list, {0, 0}, {400, 300}, image, true, shape, pool);
             return Pixels(image);
         };
-        const auto whole = draw({64 * kMiB, 1});
+        const auto whole = [&] {
+            auto image = MakeImage(W, H);
+            RasterizeInOneChunk(list, {0, 0}, {400, 300}, image, true);
+            return Pixels(image);
+        }();
         int inked = 0;
         for (std::size_t i = 3; i < whole.size(); i += 4) inked += whole[i] != 0;
         EXPECT_GT(inked, 3000);
@@ -279,10 +346,10 @@ TEST(ChunkedRasterization, APartAloneEqualsThatPartOfTheWholeAcrossColumnChunks)
     });
     thread_pool pool(4);
     auto whole = MakeImage(W, H);
-    ASSERT_EQ(DisplayListUtils::LayoutFor(W, H, whole->TileHeight(), 4, W * 4 * 12).columnsPerChunk, 16500u);
+    ASSERT_EQ(DisplayListUtils::LayoutFor(W, H, whole->TileHeight(), W * 4 * 12).columnsPerChunk, 16500u);
     Rasterize(list, {0, 0}, {W, H}, whole, true, {W * 4 * 12, 4}, pool);
     auto part = MakeImage(1000, H);
-    Rasterize(list, {16000, 0}, {17000, H}, part, true, {64 * kMiB, 1}, pool);
+    RasterizeInOneChunk(list, {16000, 0}, {17000, H}, part, true);
     const auto expected = Pixels(part);
     // Strokes and fills: a few levels apart at most where cairo clips the outlines (see above).
     const Difference difference = Compare(Pixels(whole, 16000, 0, 1000, H), expected);
@@ -364,7 +431,7 @@ TEST(ChunkedRasterization, TheClearTilesOfASwappedLayerStayBlankWords) {
     const auto expected = Pixels(memory);
     ASSERT_EQ(Pixels(swapped), expected);
     const auto marked = swapped->TakeChangedTiles();
-    const Layout layout = DisplayListUtils::LayoutFor(w, h, 32, 3, kMiB);
+    const Layout layout = DisplayListUtils::LayoutFor(w, h, 32, kMiB);
     ASSERT_EQ(layout.columnsPerChunk, w);
     auto* uniform = dynamic_cast<UniformTiles*>(swapped.get());
     ASSERT_NE(uniform, nullptr);
@@ -478,7 +545,7 @@ TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
     constexpr std::uint32_t W = 64, H = 2048;
     const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 11, W, H, 3000); });
     thread_pool pool(1);
-    DisplayListUtils utils({kMiB, 32});  // 32 chunks of 64 rows
+    DisplayListUtils utils({kMiB, 32});  // 64 chunks of 32 rows
     auto image = MakeImage(W, H);
     std::atomic<bool> cancelled{false};
     auto thread = MakeFunctionalThread([&] {
@@ -491,8 +558,8 @@ TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
     });
     const auto chunksDone = [&](ChangedTileSet& marks) {
         int done = 0;
-        for (std::uint32_t chunk = 0; chunk < 32; ++chunk)
-            done += marks.test(std::size_t{chunk} * 2 * image->TilesAcross()) ? 1 : 0;  // first tile row of the chunk
+        for (std::uint32_t chunk = 0; chunk < 64; ++chunk)
+            done += marks.test(std::size_t{chunk} * image->TilesAcross()) ? 1 : 0;  // the chunk's tile row
         return done;
     };
     auto marks = std::make_shared<ChangedTileSet>(image->TilesAcross() * image->TilesDown());
