@@ -204,7 +204,10 @@ DisplayListUtils::ChunkLayout DisplayListUtils::LayoutFor(std::uint32_t width, s
     if (width >= kCairoLimit || rows >= kCairoLimit) {
         const std::uint32_t k = CeilDiv(width, kCairoLimit);
         columns = CeilDiv(width, k);
-        rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(chunkSize / (std::uint64_t{columns} * kBytesPerPixel), kCairoLimit));
+        // Still one tile row where a buffer holds it (every buffer holds a tile row of the
+        // widest column cairo draws), so wide images too are cut the same on every machine.
+        rows = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            {std::min(height, tileHeight), chunkSize / (std::uint64_t{columns} * kBytesPerPixel), kCairoLimit}));
     }
     if (columns > kCairoLimit) AssertionFailed(kSource, 316, "columnsPerChunk <= kCairoLimit");
     if (rows > kCairoLimit) AssertionFailed(kSource, 317, "rowsPerChunk <= kCairoLimit");

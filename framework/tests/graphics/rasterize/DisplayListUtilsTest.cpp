@@ -71,9 +71,11 @@ TEST(ChunkBuffers, LayoutOfAnImage) {
         {16384, 8192, 32, 335544320, {16384, 32}},
         {16384, 8192, 32, 10485760, {16384, 32}},
         {16384, 8192, 256, 10485760, {16384, 160}},     // as many rows as a buffer holds
-        {40000, 1000, 32, 41943040, {20000, 524}},      // two columns of chunks, as tall as a buffer holds
-        {40000, 1000, 32, 335544320, {20000, 4194}},
-        {70000, 10, 32, 10485760, {23334, 112}},
+        {40000, 1000, 32, 41943040, {20000, 32}},       // two columns of chunks, still one tile row
+        {40000, 1000, 32, 335544320, {20000, 32}},
+        {70000, 10, 32, 10485760, {23334, 10}},
+        {70000, 100, 32, 10485760, {23334, 32}},
+        {40000, 1000, 256, 10485760, {20000, 131}},     // as many rows of a column as a buffer holds
         {100, 100000, 32, 335544320, {100, 32}},
         {100, 100000, 65535, 335544320, {100, 32767}},  // no taller than cairo draws
         {1, 1, 32, 41943040, {1, 1}},
@@ -448,7 +450,7 @@ TEST(ChunkedRasterization, TheClearTilesOfASwappedLayerStayBlankWords) {
         const bool edge = x0 + 32 > w || y0 + 32 > h || y0 / layout.rowsPerChunk != (y0 + 31) / layout.rowsPerChunk;
         std::uint64_t word = 1;
         EXPECT_EQ(marked->test(t), ink || edge) << "tile " << t;
-        if (!ink && !edge) EXPECT_TRUE(uniform->PeekUniformTile(t, word) && word == 0) << "tile " << t;
+        if (!ink && !edge) { EXPECT_TRUE(uniform->PeekUniformTile(t, word) && word == 0) << "tile " << t; }
     }
     EXPECT_GT(inked, 30u);
     EXPECT_LT(inked, marked->size() / 4);
