@@ -12,12 +12,12 @@
 // buffer, so no more chunks draw at once than there are buffers.
 //
 // Cutting the image: a chunk is as wide as the image and one tile row high (or the whole image
-// when it is lower than a tile), at most what a buffer holds; an image 32767 pixels wide or
-// wider, or a chunk that would be 32767 rows high, is also cut into columns, as many rows high as
-// a buffer holds (cairo draws at most 32767 pixels either way).
+// when it is lower than a tile); an image 32767 pixels wide or wider is also cut into columns of
+// equal width below that (cairo draws at most 32767 pixels either way). Only a tile row that a
+// buffer cannot hold (tiles far taller than the image tiles this program makes) is cut lower.
 //
-// The pixels do not depend on the number of workers, nor, for images narrower than 32767 pixels
-// whose tile row fits a buffer, on the pool: the cut follows the image alone. Each chunk plays the whole list through a context whose matrix is the image's shifted by
+// The pixels depend neither on the number of workers nor on the pool: the cut follows the image
+// alone. Each chunk plays the whole list through a context whose matrix is the image's shifted by
 // the chunk's corner, whole pixels only, with a port that hands cairo strokes with their curves
 // already flattened and places text from its exact origin: no cut moves a glyph by a pixel or
 // turns a stroke's outline after a curve that lies outside the chunk. A chunk passes over the
@@ -25,9 +25,9 @@
 // cannot reach it; every other record still plays, in order, so no pixel changes by that.
 // cairo itself is still not exact to the last bit between cuts: it computes a stroke's joins in
 // the coordinates of the surface it draws on, and its rasteriser's coverage next to a crossing or
-// a sharp vertex of an outline depends on where that surface ends; another cut (another pool
-// shape) may change a few pixels in a hundred thousand, mostly by a level. Overlapping the chunks
-// does not remove that.
+// a sharp vertex of an outline depends on where that surface ends; another cut may change a few
+// pixels in a hundred thousand, mostly by a level. Overlapping the chunks does not remove that,
+// which is why the cut is fixed.
 
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"
