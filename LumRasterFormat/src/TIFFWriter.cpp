@@ -217,6 +217,19 @@ bool TIFFWriter::EncodeStrip(const void* rows, std::uint32_t rowCount, std::vect
   strip.clear();
   if (StripRows() == 0 || rowCount == 0 || rowCount > fRowsPerStrip) return false;
   const std::size_t size = std::size_t{rowCount} * RowBytes();
+  // An uncompressed strip is its rows as they are: the strip's file would be in the host's byte
+  // order, as the image's own file is, so libtiff would swap nothing. Made through a file of its
+  // own, every strip cost libtiff's set-up, a growing buffer and three copies of each byte.
+  if (fCompression == COMPRESSION_NONE) {
+    try {
+      const auto* const bytes = static_cast<const std::uint8_t*>(rows);
+      strip.assign(bytes, bytes + size);
+    } catch (const std::bad_alloc&) {
+      strip.clear();
+      return false;
+    }
+    return true;
+  }
   // LZW of rows as they are, by our own coder: the same bytes as libtiff's, in less time.
   if (fCompression == COMPRESSION_LZW && !UsesPredictor()) {
     try {

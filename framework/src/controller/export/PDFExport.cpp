@@ -63,14 +63,17 @@ void ExportDocument::DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const s
 
 namespace {
 
-// Premultiplied RGBA pixels as straight colour (3 bytes a pixel, Unpremultiply) and alpha. A
-// map's image is mostly opaque, whose colour is its own, and clear outside, where the colour is
-// white: four pixels that are all one or all the other are passed without a look at each.
-void SplitPremultiplied(const std::uint8_t* pixels, std::size_t count, std::uint8_t* colour, std::uint8_t* alpha) noexcept {
+// Premultiplied RGBA pixels' straight colour (3 bytes a pixel, Unpremultiply). A map's image is
+// mostly opaque, whose colour is its own, and clear outside, where the colour is white: four
+// pixels that are all one or all the other are passed without a look at each.
+void StraightColour(const std::uint8_t* pixels, std::size_t count, std::uint8_t* colour) noexcept {
     const auto alphas = [pixels](std::size_t i) noexcept {
         std::uint32_t a = 0;
         for (std::size_t k = 0; k < 4; ++k) a = a << 8 | pixels[4 * (i + k) + 3];
         return a;
+    };
+    const auto one = [pixels, colour](std::size_t k) noexcept {
+        for (std::size_t j = 0; j < 3; ++j) colour[3 * k + j] = Unpremultiply(pixels[4 * k + j], pixels[4 * k + 3]);
     };
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
@@ -78,48 +81,82 @@ void SplitPremultiplied(const std::uint8_t* pixels, std::size_t count, std::uint
         std::uint8_t* const c = colour + 3 * i;
         if (four == 0xFFFFFFFF) {
             for (std::size_t k = 0; k < 4; ++k) std::memcpy(c + 3 * k, pixels + 4 * (i + k), 3);
-            std::memset(alpha + i, 0xFF, 4);
         } else if (four == 0) {
             std::memset(c, 0xFF, 12);
-            std::memset(alpha + i, 0, 4);
         } else {
-            for (std::size_t k = i; k < i + 4; ++k) {
-                alpha[k] = pixels[4 * k + 3];
-                for (std::size_t j = 0; j < 3; ++j) colour[3 * k + j] = Unpremultiply(pixels[4 * k + j], alpha[k]);
-            }
+            for (std::size_t k = i; k < i + 4; ++k) one(k);
         }
     }
-    for (; i < count; ++i) {
-        alpha[i] = pixels[4 * i + 3];
-        for (std::size_t j = 0; j < 3; ++j) colour[3 * i + j] = Unpremultiply(pixels[4 * i + j], alpha[i]);
-    }
+    for (; i < count; ++i) one(i);
 }
 
 }  // namespace
 
 namespace {
 
-// Bytes [begin, end) of the image's picture stream (`colour`: 3 bytes a pixel, SplitPremultiplied)
-// or mask stream (1 byte a pixel, its alpha), from the rows that hold them, read in one transfer.
+// Bytes [begin, end) of a picture stream (3 bytes a pixel, StraightColour) from `pixels`, which
+// starts at the pixel that holds byte `begin`. The whole pixels go straight into `out`; a pixel
+// the range cuts (at most one at each end) goes through a pixel of its own.
+void ColourBytes(const std::uint8_t* pixels, std::size_t begin, std::size_t end, std::uint8_t* out) noexcept {
+    const std::size_t firstPixel = begin / 3;
+    const std::size_t head = (3 - begin % 3) % 3, wholeFirst = firstPixel + (head != 0);
+    const std::size_t wholeEnd = end / 3, tail = end % 3;
+    std::uint8_t cut[3];
+    if (head != 0) {
+        StraightColour(pixels, 1, cut);
+        std::memcpy(out, cut + (3 - head), std::min(head, end - begin));
+    }
+    if (wholeEnd > wholeFirst) StraightColour(pixels + (wholeFirst - firstPixel) * 4, wholeEnd - wholeFirst, out + head);
+    if (tail != 0 && wholeEnd >= wholeFirst) {
+        StraightColour(pixels + (wholeEnd - firstPixel) * 4, 1, cut);
+        std::memcpy(out + (end - begin - tail), cut, tail);
+    }
+}
+
+// Rows read at once: whole tile rows (32 rows of 8-bit RGBA), about this many bytes of them.
+constexpr std::size_t kTileRows = 32;
+constexpr std::size_t kRunBytes = std::size_t{1} << 20;
+
+// A buffer of at least `bytes` that the calling thread keeps for its next call. The rows of each
+// piece, taken fresh, were pages the kernel cleared anew for every piece (the allocator gives a
+// freed megabyte back): about 16,000 page faults at 1200 dpi, dearer than the pieces' work.
+std::uint8_t* RowBuffer(std::size_t bytes) {
+    thread_local std::unique_ptr<std::uint8_t[]> buffer;
+    thread_local std::size_t held = 0;
+    if (held < bytes) {
+        buffer.reset();
+        buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+        held = bytes;
+    }
+    return buffer.get();
+}
+
+// Bytes [begin, end) of the image's picture stream (`colour`: 3 bytes a pixel, StraightColour)
+// or mask stream (1 byte a pixel, its alpha), from the rows that hold them, read a run of whole
+// tile rows at a time (about kRunBytes, at least one tile row) into the thread's row buffer.
 void ImageStreamBytes(const std::shared_ptr<ITiledImage>& image, bool colour, std::size_t begin, std::size_t end,
                       std::uint8_t* out) {
-    const std::size_t stride = colour ? 3 : 1, w = image->Width();
+    const std::size_t stride = colour ? 3 : 1, w = image->Width(), rowBytes = w * 4;
     const std::size_t firstPixel = begin / stride, endPixel = (end + stride - 1) / stride;
     const std::size_t firstRow = firstPixel / w, endRow = (endPixel - 1) / w + 1;
-    const auto read = std::make_unique_for_overwrite<std::uint8_t[]>((endRow - firstRow) * w * 4);
-    TiledImageUtils::TransferRectSetB(image, 0, static_cast<std::uint32_t>(firstRow), static_cast<std::uint32_t>(w),
-                                      static_cast<std::uint32_t>(endRow - firstRow), read.get(),
-                                      static_cast<std::int32_t>(w * 4));
-    const std::uint8_t* const pixels = read.get() + (firstPixel - firstRow * w) * 4;
-    const std::size_t count = endPixel - firstPixel;
-    if (!colour) {
-        for (std::size_t i = 0; i < count; ++i) out[i] = pixels[4 * i + 3];
-        return;
+    const std::size_t runRows = std::max<std::size_t>(1, kRunBytes / rowBytes / kTileRows) * kTileRows;
+    std::uint8_t* const rows = RowBuffer(std::min(runRows, endRow - firstRow) * rowBytes);
+    for (std::size_t row = firstRow; row < endRow;) {
+        // Runs end on multiples of runRows, so that each tile is read in one run.
+        const std::size_t next = std::min(endRow, (row / runRows + 1) * runRows);
+        TiledImageUtils::TransferRectSetB(image, 0, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(w),
+                                          static_cast<std::uint32_t>(next - row), rows, static_cast<std::int32_t>(rowBytes));
+        const std::size_t runFirst = std::max(firstPixel, row * w), runEnd = std::min(endPixel, next * w);
+        const std::uint8_t* const pixels = rows + (runFirst - row * w) * 4;
+        if (colour) {
+            const std::size_t from = std::max(begin, runFirst * 3), to = std::min(end, runEnd * 3);
+            ColourBytes(pixels, from, to, out + (from - begin));
+        } else {
+            std::uint8_t* const alpha = out + (runFirst - begin);
+            for (std::size_t i = 0; i < runEnd - runFirst; ++i) alpha[i] = pixels[4 * i + 3];
+        }
+        row = next;
     }
-    const auto colours = std::make_unique_for_overwrite<std::uint8_t[]>(count * 3);
-    const auto alphas = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-    SplitPremultiplied(pixels, count, colours.get(), alphas.get());
-    std::memcpy(out, colours.get() + (begin - firstPixel * 3), end - begin);
 }
 
 }  // namespace

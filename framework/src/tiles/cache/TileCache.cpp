@@ -264,17 +264,16 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
     slot.fState = SlotState::kLoading;
     Index(reserved);
     --fInTransit;
-    if (overwrite && content == nullptr) {
-        // Nothing to read: the slot only loses what it held before, which belongs to another
-        // tile and must not show through if the caller's writing is seen before it is done.
-        TileBackingFile::FillWords(Address(reserved), file.FillValue());
-        slot.fState = SlotState::kLocked;
-        return Address(reserved);
-    }
     lock.unlock();
-    // The given pixels arrive as a read would: finders of the tile wait until they are in.
-    if (content != nullptr) {
-        std::memcpy(Address(reserved), content, kSlotBytes);
+    // The given pixels, or for an overwrite without them the file's fill value, arrive as a read
+    // would: finders of the tile wait until they are in. Nothing is read for an overwrite: the
+    // slot only loses what it held before, which belongs to another tile and must not show
+    // through if the caller's writing is seen before it is done. Both are written outside the
+    // lock: a slot's first use touches a fresh page, and its fault, taken under the lock, held
+    // up every other thread's hit meanwhile.
+    if (content != nullptr || overwrite) {
+        if (content != nullptr) std::memcpy(Address(reserved), content, kSlotBytes);
+        else TileBackingFile::FillWords(Address(reserved), file.FillValue());
         lock.lock();
         slot.fState = SlotState::kLocked;
         fSlotSettled.notify_all();

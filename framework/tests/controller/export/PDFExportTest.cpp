@@ -268,36 +268,41 @@ TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
 // Each compressed piece is made from the rows under it as it is compressed, never from a whole
 // picture: the file must still be the one whole streams make, compressed in the same pieces. An
 // odd width puts the picture's piece boundaries inside rows and inside pixels (a piece of 2^20
-// bytes is no whole number of 3-byte pixels) and the mask's inside rows; the picture takes four
-// pieces and the mask two.
+// bytes is no whole number of 3-byte pixels) and the mask's inside rows. The rows are read in
+// runs of whole tile rows of about a megabyte: the first image's picture takes four pieces and
+// its mask two, each over runs of 224 rows; the second is so wide that a run is one tile row (32)
+// and each of its picture's four pieces and its mask's two spans several runs.
 TEST(PDFExportImages, AnImageCompressedPieceByPieceFromItsRowsIsTheOneWholeStreamsMake) {
-    constexpr std::uint32_t kWidth = 1031, kHeight = 1050;
-    ASSERT_EQ(std::size_t(kWidth) * kHeight * 3 / PDFDeflate::kPieceBytes, 3u);
-    ASSERT_EQ(std::size_t(kWidth) * kHeight / PDFDeflate::kPieceBytes, 1u);
-    const MixedImage made = MakeMixedImage(kWidth, kHeight);
-    const std::string exported = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
-        ExportDocument::DrawImageToPDF(&document, painter, made.image, Rect2(0, 0, kWidth, kHeight), PageTransform(kWidth, kHeight));
-    });
-    const std::string reference = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
-        std::vector<std::uint8_t> colour, alpha;
-        SplitWhole(made.pixels, colour, alpha);
-        const std::vector<char> streams[2] = {PDFDeflate::Deflated(colour.data(), colour.size()),
-                                              PDFDeflate::Deflated(alpha.data(), alpha.size())};
-        const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
-        ExportDocument::PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
-        ExportDocument::PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());
-        PoDoFo::PdfImage mask(&document);
-        mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
-        mask.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
-        mask.SetImageDataRaw(kWidth, kHeight, 8, &alphaStream);
-        PoDoFo::PdfImage picture(&document);
-        picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
-        picture.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
-        picture.SetImageDataRaw(kWidth, kHeight, 8, &colourStream);
-        picture.SetImageSoftmask(&mask);
-        painter.DrawImage(0, 0, &picture, 1, 1);
-    });
-    EXPECT_TRUE(exported == reference);
+    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1031, 1050}, {9001, 130}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        ASSERT_EQ(std::size_t(width) * height * 3 / PDFDeflate::kPieceBytes, 3u);
+        ASSERT_EQ(std::size_t(width) * height / PDFDeflate::kPieceBytes, 1u);
+        const MixedImage made = MakeMixedImage(width, height);
+        const std::string exported = WrittenPDF(width, height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+            ExportDocument::DrawImageToPDF(&document, painter, made.image, Rect2(0, 0, width, height), PageTransform(width, height));
+        });
+        const std::string reference = WrittenPDF(width, height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+            std::vector<std::uint8_t> colour, alpha;
+            SplitWhole(made.pixels, colour, alpha);
+            const std::vector<char> streams[2] = {PDFDeflate::Deflated(colour.data(), colour.size()),
+                                                  PDFDeflate::Deflated(alpha.data(), alpha.size())};
+            const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
+            ExportDocument::PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
+            ExportDocument::PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());
+            PoDoFo::PdfImage mask(&document);
+            mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
+            mask.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+            mask.SetImageDataRaw(width, height, 8, &alphaStream);
+            PoDoFo::PdfImage picture(&document);
+            picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
+            picture.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+            picture.SetImageDataRaw(width, height, 8, &colourStream);
+            picture.SetImageSoftmask(&mask);
+            painter.DrawImage(0, 0, &picture, 1, 1);
+        });
+        EXPECT_TRUE(exported == reference);
+    }
 }
 
 TEST_F(PDFExportTest, ALayerWithARecordingIsDrawnAsVectorsOnly) {
