@@ -88,6 +88,29 @@ inline Vector2 Clipper::MapPixel(const Vector2& plane) const {
     return pixel;
 }
 
+void Clipper::MapPixels(std::span<Vector2> planes) const {
+    // MapPixel's steps with the matrix, the grid and the cells read once for the run: a store of
+    // a pixel could, as far as the compiler knows, change them, so they would be read again per
+    // point. The same arithmetic, so the same pixels.
+    const GraphicsMatrix matrix = fMatrix;
+    const double width = fGridWidth, height = fGridHeight;
+    const PixelMap<2>* const cells = fCells;
+    for (Vector2& point : planes) {
+        const Vector2 plane = point;
+        const Vector2 pixel = plane * matrix;
+        if (std::isnan(pixel.x) || std::isnan(pixel.y)) {
+            point = pixel;
+            continue;
+        }
+        const double column = ClipperPixelIndex(pixel.x), row = ClipperPixelIndex(pixel.y);
+        const bool inGrid = column >= 0 && row >= 0 && column < width && row < height;
+        const bool onMap = cells != nullptr && inGrid ? cells->GetPixel(static_cast<std::uint32_t>(column),
+                                                                        static_cast<std::uint32_t>(row)) > IRangeMap::kExterior
+                                                      : IsOnMapAsked(plane, column, row, inGrid);
+        point = onMap ? pixel : Vector2(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    }
+}
+
 Vector2 Clipper::Forward(const Spherical& point) const {
     // PlanePoint's own first case, taken here without its call and its other choices.
     if (fClassAlone && std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::isfinite(point.height))
@@ -110,7 +133,23 @@ void Clipper::Forward(std::span<const PackedSpherical> points, std::span<Vector2
         // PlanePoint turns away.
         pixels[i] = std::isnan(point.latitude) ? PlanePoint(point) : fClass->Forward(point);
     }
-    for (Vector2& pixel : pixels.first(points.size())) pixel = MapPixel(pixel);
+    MapPixels(pixels.first(points.size()));
+}
+
+void Clipper::Forward(std::span<const Spherical> points, std::span<Vector2> pixels) const {
+    if (!fClassAlone) {
+        for (std::size_t i = 0; i < points.size(); ++i) pixels[i] = Forward(points[i]);
+        return;
+    }
+    // As for packed points: the plane positions first, the range map's reads after, so that the
+    // reads of a run are under way together.
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Spherical& point = points[i];
+        pixels[i] = std::isfinite(point.latitude) && std::isfinite(point.longitude) && std::isfinite(point.height)
+                        ? fClass->Forward(point)
+                        : PlanePoint(point);
+    }
+    MapPixels(pixels.first(points.size()));
 }
 
 Spherical Clipper::Inverse(const Vector2& pixel) const { return fProjection.Inverse(pixel * fInverseMatrix); }

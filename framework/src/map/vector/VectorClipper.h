@@ -40,6 +40,8 @@ public:
     // Forward of each point unpacked (PackedSpherical::Unpack) into `pixels`, which is as long:
     // the same pixels, with the checks that hold for every point taken once for the run.
     void Forward(std::span<const PackedSpherical> points, std::span<Vector2> pixels) const;
+    // Forward of each point into `pixels`, which is as long: the same pixels, a run at a time.
+    void Forward(std::span<const Spherical> points, std::span<Vector2> pixels) const;
     // The spherical point of a pixel point; NaN where the projection has no inverse there. No
     // on-map test.
     Spherical Inverse(const Vector2& pixel) const override;
@@ -49,6 +51,8 @@ private:
     Vector2 PlanePoint(const Spherical& point) const;
     // The pixel of a plane point, NaN where it is NaN or off the map.
     Vector2 MapPixel(const Vector2& plane) const;
+    // MapPixel of each plane point, in place.
+    void MapPixels(std::span<Vector2> planes) const;
 
     const IFullProjection& fProjection;
     const IRangeMap::Class& fRangeMap;

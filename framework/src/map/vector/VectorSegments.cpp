@@ -136,9 +136,15 @@ public:
 
     // The arc's point halfway between `a` and `b`, through the clipper.
     ArcPoint Midpoint(const ArcPoint& a, const ArcPoint& b) const {
+        Vector3 unit;
+        const Spherical angles = MidpointAngles(a, b, unit);
+        return {unit, angles.longitude, fClipper.Forward(angles)};
+    }
+
+    // Midpoint's unit vector (into `unit`) and the angles it projects.
+    static Spherical MidpointAngles(const ArcPoint& a, const ArcPoint& b, Vector3& unit) {
         const Vector3 sum = a.unit + b.unit;
         const double length2 = sum.x * sum.x + sum.y * sum.y + sum.z * sum.z;
-        Vector3 unit;
         if (length2 >= kSmallestSumSquared) [[likely]] {
             unit = sum * (1 / std::sqrt(length2));
         } else {
@@ -151,7 +157,7 @@ public:
         if (std::fabs(angles.longitude) > kSeamLongitude && (angles.longitude > 0) != (a.longitude > 0) &&
             (a.longitude > 0) == (b.longitude > 0))
             angles.longitude = -angles.longitude;
-        return {unit, angles.longitude, fClipper.Forward(angles)};
+        return angles;
     }
 
 private:
@@ -245,7 +251,10 @@ void WalkSegmentSteps(std::span<const PackedSpherical> points, std::span<const V
         // The middles of the steps that may be flat, in a loop of their own for the same reason:
         // most long steps are a few pixels and flat, and their middle is all they need.
         thread_local std::vector<StepMiddle> middles;
+        thread_local std::vector<Spherical> middleAngles;
+        thread_local std::vector<Vector2> middlePixels;
         middles.clear();
+        middleAngles.clear();
         std::size_t lastUnitIndex = points.size();
         Vector3 lastUnit;
         for (std::size_t i = 1; i < points.size(); ++i) {
@@ -257,8 +266,15 @@ void WalkSegmentSteps(std::span<const PackedSpherical> points, std::span<const V
             const ArcPoint next{UnitVectorOf(b), b.longitude, pixels[i]};
             lastUnitIndex = i;
             lastUnit = next.unit;
-            middles.push_back({i, arcs.Midpoint(previous, next)});
+            Vector3 unit;
+            const Spherical angles = ArcSubdivision::MidpointAngles(previous, next, unit);
+            middles.push_back({i, {unit, angles.longitude, Vector2()}});
+            middleAngles.push_back(angles);
         }
+        // The middles projected together, as the points were.
+        middlePixels.resize(middles.size());
+        clipper.Forward(middleAngles, middlePixels);
+        for (std::size_t k = 0; k < middles.size(); ++k) middles[k].middle.pixel = middlePixels[k];
         std::size_t nextMiddle = 0;
         if (lines.firstVisible) lines.points.push_back(pixels[0]);
         lastUnitIndex = points.size();
@@ -300,6 +316,10 @@ void WalkSegmentSteps(std::span<const PackedSpherical> points, std::span<const V
         if (middles.capacity() > kKeptProjectedPoints / 2) {
             middles.clear();
             middles.shrink_to_fit();
+            middleAngles.clear();
+            middleAngles.shrink_to_fit();
+            middlePixels.clear();
+            middlePixels.shrink_to_fit();
         }
     }
 }

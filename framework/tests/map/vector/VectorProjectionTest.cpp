@@ -152,7 +152,8 @@ TEST(VectorClipper, PixelsAreTheFullProjectionsForwardThroughTheMatrix) {
 TEST(VectorClipper, ARunOfPackedPointsGivesEachPointsPixel) {
     // The run takes its checks once where the chain is the class alone; with a turn, a user
     // boundary's test, either range-test setting, off-map points and code words (NaN angles)
-    // among the points, each pixel must be Forward's of the unpacked point to the bit.
+    // among the points, each pixel must be Forward's of the unpacked point to the bit. A run of
+    // angles likewise, with infinite and NaN angles and heights among them.
     struct Case {
         const char* projection;
         double latitude, longitude;  // the centre, degrees
@@ -182,6 +183,27 @@ TEST(VectorClipper, ARunOfPackedPointsGivesEachPointsPixel) {
             }
             EXPECT_EQ(differences, 0) << c.projection << (rangeTest ? ", range test" : "");
             EXPECT_GT(visible, 500) << c.projection;
+
+            std::vector<Spherical> angles;
+            for (const PackedSpherical p : points) angles.push_back(PackedSpherical::Unpack(p));
+            for (std::size_t i = 5; i < angles.size(); i += 97) {
+                const double odd[] = {INFINITY, -INFINITY, NAN};
+                const double value = odd[(i / 97) % 3];
+                if ((i / 97) % 4 == 0) angles[i].latitude = value;
+                else if ((i / 97) % 4 == 1) angles[i].longitude = value;
+                else if ((i / 97) % 4 == 2) angles[i].height = value;
+            }
+            std::vector<Vector2> anglePixels(angles.size());
+            clipper.Forward(angles, anglePixels);
+            int angleDifferences = 0, angleVisible = 0;
+            for (std::size_t i = 0; i < angles.size(); ++i) {
+                const Vector2 expected = clipper.Forward(angles[i]);
+                angleDifferences += Visible(expected) ? !(anglePixels[i].x == expected.x && anglePixels[i].y == expected.y)
+                                                      : Visible(anglePixels[i]);
+                angleVisible += Visible(anglePixels[i]);
+            }
+            EXPECT_EQ(angleDifferences, 0) << c.projection << (rangeTest ? ", range test" : "") << ", angles";
+            EXPECT_GT(angleVisible, 500) << c.projection << ", angles";
         }
     }
 }
