@@ -185,8 +185,7 @@ constexpr Known kKnown[] = {
     {"adams_hemi", kOwnPole},       {"d3:ginzburg8", kOwnPole},      {"gins8", kOwnPole}, {"d3:larrivee", kTrip | kOwnPole},
     {"larr", kTrip | kOwnPole},     {"denoy", kOwnPole},             {"eqearth", kTrip | kOwnPole},
     {"gnom", kPlane},               {"putp4p", kTrip},
-    {"d3:nellhammer", kTrip | kOwnPole}, {"nell_h", kTrip | kOwnPole}, {"mbtfpp", kTrip | kOwnPole},
-    {"mbtfps", kTrip | kOwnPole},   {"sinu", kTrip | kOwnPole},      {"ortho", kTrip},
+    {"mbtfpp", kTrip | kOwnPole},   {"ortho", kTrip},
 };
 
 unsigned KnownKinds(const std::string& key) {
