@@ -46,7 +46,9 @@ import sys
 import mpmath
 from pyproj import Transformer
 
-mpmath.mp.dps = 40
+# 80 digits of working precision, so that the cancellations next to a pole or an antipode (1 +
+# cos c of 1e-28) leave the 40 the references are held to.
+mpmath.mp.dps = 80
 WGS84 = '+a=1 +rf=298.257223563'
 
 PROJ = {
@@ -171,9 +173,9 @@ def lambert_conformal(lat0, lat1, lat2):
 
     def forward(lat, lon):
         phi, lam = radians(lat, lon)
-        if phi == -mpmath.pi / 2:
+        if lat <= -90:
             return None
-        rho = big_f / t(phi) ** n if phi < mpmath.pi / 2 else mpmath.mpf(0)
+        rho = big_f / t(phi) ** n if lat < 90 else mpmath.mpf(0)
         return cone(n, rho, big_f / t(p0) ** n, lam)
     return forward
 
@@ -245,10 +247,10 @@ def van_der_grinten(lat, lon):
     """van der Grinten I (Snyder's formulas, the central meridian and the equator apart)."""
     phi, lam = radians(lat, lon)
     pi = mpmath.pi
-    theta = mpmath.asin(abs(2 * phi / pi))
+    theta = mpmath.asin(min(1, abs(2 * phi / pi)))
     if phi == 0:
         return lam, mpmath.mpf(0)
-    if lam == 0 or abs(phi) == pi / 2:
+    if lam == 0 or abs(lat) == 90:
         return mpmath.mpf(0), mpmath.sign(phi) * pi * mpmath.tan(theta / 2)
     a = abs(pi / lam - lam / pi) / 2
     g = mpmath.cos(theta) / (mpmath.sin(theta) + mpmath.cos(theta) - 1)
@@ -257,6 +259,23 @@ def van_der_grinten(lat, lon):
     x = pi * (a * (g - p * p) + mpmath.sqrt(a * a * (g - p * p) ** 2 - (p * p + a * a) * (g * g - p * p))) / (p * p + a * a)
     y = pi * (p * q - a * mpmath.sqrt((a * a + 1) * (p * p + a * a) - q * q)) / (p * p + a * a)
     return mpmath.sign(lam) * x, mpmath.sign(phi) * y
+
+
+def azimuthal(k):
+    """An azimuthal map centred on (0, 0) whose radial scale is k(cos c)."""
+    def forward(lat, lon):
+        phi, lam = radians(lat, lon)
+        cos_c = mpmath.cos(phi) * mpmath.cos(lam)
+        scale = k(cos_c)
+        if scale is None:
+            return None
+        return scale * mpmath.cos(phi) * mpmath.sin(lam), scale * mpmath.sin(phi)
+    return forward
+
+
+def equidistant_scale(cos_c):
+    c = mpmath.acos(max(-1, min(1, cos_c)))
+    return mpmath.mpf(1) if c == 0 else None if c == mpmath.pi else c / mpmath.sin(c)
 
 
 # The maps whose rows hold mpmath's images at 40 digits, where PROJ or d3 and ours disagreed by
@@ -274,6 +293,10 @@ FORMULAS = {
     'd3:bromley': bromley,
     'eck4': eckert4,
     'vandg': van_der_grinten,
+    # next to the antipode PROJ's azimuthals lose digits to 1 + cos c
+    'stere': azimuthal(lambda cos_c: None if cos_c == -1 else 2 / (1 + cos_c)),
+    'laea': azimuthal(lambda cos_c: None if cos_c == -1 else mpmath.sqrt(2 / (1 + cos_c))),
+    'aeqd': azimuthal(equidistant_scale),
 }
 
 
