@@ -123,14 +123,16 @@ struct McBrydeThomasFPS : Formulas {
         const double b = Angle(phi);
         return {((lambda * kK) * (lum::Cos(b) + 0.5)) * 0.6666666666666666, kK * b};
     }
-    // b = y / k, then sin phi and lambda in closed form; none off the map.
+    // b = y / k, then sin phi and lambda in closed form; none off the map. A sine within the
+    // rounding of a pole's image beyond +-1 is the pole's (PoleSine): the pole line as another
+    // program rounds it comes back onto the pole.
     static Spherical Inverse(const Vector2& p) {
         const double b = p.y / kK;
-        if (!(std::fabs(b) <= kHalfPi)) return kit::kNoPoint;
+        if (!(std::fabs(b) <= kHalfPi * (1 + 4 * lum::kUnitRoundoff))) return kit::kNoPoint;
         double s, c;
         lum::SinCos(b, s, c);
-        const double sine = (b + 2 * s) / (2 * 1.7853981633974483);
-        if (!(std::fabs(sine) <= 1)) return kit::kNoPoint;
+        const double sine = PoleSine((b + 2 * s) / (2 * 1.7853981633974483));
+        if (sine != sine) return kit::kNoPoint;
         const double lambda = LongitudeOf(p.x, kK * (c + 0.5) * 0.6666666666666666);
         return OnMap(RowArcSine(sine), lambda, 0);
     }

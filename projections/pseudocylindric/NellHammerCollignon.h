@@ -33,7 +33,9 @@ struct NellHammer : Formulas, WidthRows {
     // root, so one Newton step leaves it at the rounding; in d, g and its slope sin d / (1 + sin d)
     // keep their digits next to the pole, where those of u are spent. The width (1 + cos phi) / 2
     // is corrected by the step to first order. The pole's r is that of its own image, so that the
-    // pole line comes back onto the pole; none beyond it.
+    // pole line comes back onto the pole, and so is an r below it by the rounding of u: the pole's
+    // y, pi - 2, rounds one unit above our image of it, and another program's image is that one;
+    // none further beyond.
     static constexpr double kSplit = 0.35637342407436723;  // u at 0.75 rad
     static constexpr double kPoleU = kHalfPi - 1;           // u of the pole's image
     static IProjection::InverseRow RowAt(double y) {
@@ -48,7 +50,8 @@ struct NellHammer : Formulas, WidthRows {
             return {std::copysign(phi0 - step, y), 0.5 * (1 + c + s * step), 0};
         }
         const double r = kPoleU - u;
-        if (!(r > 0)) return r == 0 ? IProjection::InverseRow{std::copysign(kHalfPi, y), 0.5, 0} : IProjection::InverseRow{};
+        if (!(r > 0))
+            return r >= -4 * lum::kUnitRoundoff * kPoleU ? IProjection::InverseRow{std::copysign(kHalfPi, y), 0.5, 0} : IProjection::InverseRow{};
         const double q = lum::Sqrt(r);
         const double d0 = q * (1.4142135630087111 + q * (0.6666664467012635 + q * (0.19643086352436995 + q * (0.05158903249949886 +
                                   q * (0.03453028335401896 + q * (0.011461458778648403 + q * (0.07481637656812574 +

@@ -3,7 +3,7 @@
 //
 // sinusoidal (equal-area, pointed poles): x = lambda cos phi, y = phi. Inverse in closed form
 //   (none beyond the poles or the side meridians; the poles themselves are points, longitude 0,
-//   and nothing beside them),
+//   and nothing beside them but what a plain cos(pi/2) puts there),
 //   and the one analyzer of the family in closed form (SinusoidalAnalyzer).
 // McBryde S3 (equal-area, flat poles, interrupted): the sinusoidal up to |phi| = 55.85 degrees,
 //   beyond it the McBryde-Thomas flat-pole sinusoidal shifted towards the equator by 0.069065.
@@ -33,10 +33,14 @@ struct Sinusoidal : Formulas {
         if (!(std::fabs(y) <= kHalfPi)) return {};
         return {y, lum::Cos(y), 0};
     }
+    // Our cosine takes the double nearest pi/2 for pi/2 itself (the poles are points), where a
+    // plain cosine gives 6.1e-17: the width of every row is uncertain by that much as another
+    // program draws it. A quotient beyond the side meridians by no more is on them, and at a pole
+    // x within that width times pi is the pole.
+    static constexpr double kPoleWidth = 6.123233995736766e-17;
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) {
-        // The poles are points: beside them nothing is on the map.
-        if (row.width == 0) return x == 0 ? 0 : std::numeric_limits<double>::quiet_NaN();
-        return OnMapLongitude(row.latitude, x / row.width, 0);
+        if (row.width == 0) return std::fabs(x) <= kPi * kPoleWidth * (1 + 4 * lum::kUnitRoundoff) ? 0 : std::numeric_limits<double>::quiet_NaN();
+        return OnMapLongitude(row.latitude, x / row.width, kPoleWidth / row.width);
     }
     static std::shared_ptr<IProjectionAnalyzer> Analyzer(const Projection& projection);
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return PointedPoles(p); }
