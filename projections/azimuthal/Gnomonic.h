@@ -44,13 +44,24 @@ struct GnomonicSphere : Formulas {
         image = AlongVector(u, 1 / u.z);
         return true;
     }
+    // Beyond rho = 1e20 the point lies within 1e-20 rad of the horizon, closer than a turn of the
+    // globe keeps (its turned answer's image would be another point, or none) and far beyond
+    // every outline: no point there, by either route.
+    static constexpr double kFarthest = 1e20;
     static Spherical Inverse(const Vector2& p) noexcept {
-        return {lum::Atan2(1, DistanceOf(p)).ToScalar(), DirectionOf(p), 0};
+        const double rho = DistanceOf(p);
+        if (!(rho <= kFarthest)) return kit::kNoPoint;
+        return {lum::Atan2(1, rho).ToScalar(), DirectionOf(p), 0};
     }
-    // (x, y, 1) / sqrt(1 + rho^2); far out, where the square would overflow, by the angles.
+    // (x, y, 1) / sqrt(1 + rho^2), which a turn of the globe follows; none beyond kFarthest (an
+    // infinite vector).
     static bool InverseUnit(const Vector2& p, Vector3& unit) noexcept {
         const double d = p.x * p.x + p.y * p.y;
-        if (!(d < 1e200)) return false;
+        if (!(d <= kFarthest * kFarthest)) {
+            const double far = std::numeric_limits<double>::infinity();
+            unit = {far, far, far};
+            return true;
+        }
         const double k = 1 / lum::Sqrt(1 + d);
         unit = {p.x * k, p.y * k, k};
         return true;

@@ -35,10 +35,16 @@ struct BreusingGeometric : Formulas {
         lum::SinCos(z * 0.5, s, c);
         return 2 * s / lum::Sqrt(c);
     }
-    // No image at the antipode, where the radius is infinite.
+    // The radius at latitude phi: z/2 = pi/4 - phi/2, and cos(z/2) taken as sin(pi/4 + phi/2),
+    // each difference exact next to its own pole. (z = pi/2 - phi itself rounds to pi within a
+    // unit of the antipode, where the radius would be infinite for a point the map holds.)
+    static double RadiusAt(double phi) noexcept {
+        return 2 * lum::Sin(kQuarterPi - 0.5 * phi) / lum::Sqrt(lum::Sin(kQuarterPi + 0.5 * phi));
+    }
+    // No image at the antipode, where the radius is infinite; finite at every other latitude.
     static Vector2 Forward(const Spherical& p) noexcept {
         if (p.latitude == -kHalfPi) return kit::kNoImage;
-        return AtDistance(Radius(kHalfPi - p.latitude), p.longitude);
+        return AtDistance(RadiusAt(p.latitude), p.longitude);
     }
     static Spherical Inverse(const Vector2& p) noexcept {
         return RadialInverse(p, [](double z) { return z < kPi ? Radius(z) : std::numeric_limits<double>::infinity(); });

@@ -35,10 +35,11 @@ struct PlateCarreeOfEllipsoid : Formulas {
           piOverTwoM(kHalfPi / rectifying.QuarterMeridian()) {}
 
     Vector2 Forward(double phi, double lambda) const { return {lambda, rectifying.MeridianArc(phi)}; }
-    // On [-pi, pi) x [-M, M], else NaN.
+    // On [-pi, pi] x [-M, M], else NaN: x = pi too, the image of the meridian +180 (the
+    // outline's east edge), which a map on the ellipsoid draws and must take back.
     Spherical Inverse(const Vector2& p) const {
         const double m = rectifying.QuarterMeridian();
-        if (!(p.y >= -m && p.y <= m) || !(p.x >= -kPi && p.x < kPi)) return kit::kNoPoint;
+        if (!(p.y >= -m && p.y <= m) || !(p.x >= -kPi && p.x <= kPi)) return kit::kNoPoint;
         return {rectifying.Inverse(p.y * piOverTwoM), p.x, 0};
     }
     // The rectangle [-pi, pi] x [-M, M] of four straight segments, as a testable path.

@@ -4,6 +4,8 @@
 #include "projection/object/Outline.h"
 #include "projectionbase/WrappedLongitude.h"
 #include "projections/miscellaneous/GilbertConstants.h"
+#include "numerics/methods/NumericalMethods.h"
+#include "projection/kit/NewtonRoot.h"
 #include "runtime/angles/Angle.h"
 
 namespace MiscellaneousFamily {
@@ -36,6 +38,70 @@ Vector2 TsNIIGAiK::Forward(const Spherical& p) const noexcept {
     const double phi = p.latitude, lambda = p.longitude;
     const double l2 = lambda * lambda;
     return {(1 - 0.162388 * phi * phi) * lambda * (0.87 - 0.000952426 * l2 * l2), (phi * phi * 0.08333333333333333 + 1) * phi};
+}
+
+namespace {
+
+// The relative tolerance of the inverses' Newton iterations: the square root of 2^-53, after which
+// one more step reaches the root's last bits.
+constexpr double kNewtonTolerance = 1.0536712127723509e-08;
+
+// How far beyond a side meridian a longitude that a rounded x gives may lie and still be taken as
+// on it: some units of 2^-53 of pi.
+constexpr double kSideSlack = 16 * lum::kUnitRoundoff;
+
+// Denoyer's parallel at phi, v = 0.9 phi + 0.03 phi^5, as a function of lambda >= 0 less the
+// target: lambda cos(u(lambda) v) - target.
+class DenoyerParallel final : public ScalarFunction {
+public:
+    DenoyerParallel(double v, double target) : fV(v), fTarget(target) {}
+    double Evaluate(double lambda) const override { return X(lambda) - fTarget; }
+    double X(double lambda) const {
+        const double u = (lambda * lambda * 0.0016666666666666668 - 0.08333333333333333) * lambda + 0.95;
+        return lambda * lum::Cos(u * fV);
+    }
+
+private:
+    double fV, fTarget;
+};
+
+}  // namespace
+
+Spherical Denoyer::Inverse(const Vector2& p) const {
+    const double phi = p.y;
+    if (!(std::fabs(phi) <= kHalfPi) || p.x != p.x) return kit::kNoPoint;
+    if (p.x == 0) return {phi, 0, 0};
+    // x is odd in lambda: the root for |x| on [0, pi], where the parallel, after the fold next to
+    // the poles (where it is negative), grows to its side meridian's x.
+    const DenoyerParallel parallel((phi * phi * phi * phi * 0.03 + 0.9) * phi, std::fabs(p.x));
+    const double side = parallel.X(kPi);
+    if (!(std::fabs(p.x) <= side * (1 + kSideSlack))) return kit::kNoPoint;
+    if (std::fabs(p.x) >= side) return {phi, std::copysign(kPi, p.x), 0};
+    const double lambda =
+        NumericalMethods::FindRoot(0, std::fabs(p.x) * (kPi / side), kPi, 4 * lum::kUnitRoundoff, parallel, -std::fabs(p.x), side - std::fabs(p.x));
+    if (lambda != lambda) return kit::kNoPoint;
+    return {phi, std::copysign(lambda, p.x), 0};
+}
+
+Spherical TsNIIGAiK::Inverse(const Vector2& p) const noexcept {
+    const double poleY = (kHalfPi * kHalfPi * 0.08333333333333333 + 1) * kHalfPi;
+    if (!(std::fabs(p.y) <= poleY) || p.x != p.x) return kit::kNoPoint;
+    // y = phi (1 + phi^2 / 12), slope 1 + phi^2 / 4, from phi = y (within 0.35 of the root).
+    const double y = p.y;
+    double phi = kit::NewtonRoot(y, kNewtonTolerance, [y](double f) { return ((f * f * 0.08333333333333333 + 1) * f - y) / (f * f * 0.25 + 1); });
+    phi = std::clamp(phi, -kHalfPi, kHalfPi);
+    if (std::fabs(p.y) == poleY) phi = std::copysign(kHalfPi, p.y);
+    // x = a lambda (0.87 - c lambda^4), a = 1 - 0.162388 phi^2, slope a (0.87 - 5 c lambda^4), from
+    // lambda = x / (0.87 a), which lies inside the side meridians wherever x does.
+    const double a = 1 - 0.162388 * phi * phi, x = p.x;
+    const double side = a * kPi * (0.87 - 0.000952426 * (kPi * kPi) * (kPi * kPi));
+    if (!(std::fabs(x) <= side * (1 + kSideSlack))) return kit::kNoPoint;
+    if (std::fabs(x) >= side) return {phi, std::copysign(kPi, x), 0};
+    const double lambda = kit::NewtonRoot(x / (0.87 * a), kNewtonTolerance, [a, x](double l) {
+        const double l4 = l * l * (l * l);
+        return (a * l * (0.87 - 0.000952426 * l4) - x) / (a * (0.87 - 5 * 0.000952426 * l4));
+    });
+    return {phi, std::clamp(lambda, -kPi, kPi), 0};
 }
 
 // ---- pseudorthographic ----

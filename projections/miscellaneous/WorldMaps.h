@@ -13,15 +13,21 @@
 //   Gilbert two-world         the sphere onto a hemisphere (latitude asin(tan(phi/2)), longitude
 //                             lambda/2), seen orthographically from above 5 degrees north; the far
 //                             side is not mapped.
-// Only the pseudorthographic has an inverse of its own; the others invert numerically.
+// The pseudorthographic, Denoyer and TsNIIGAiK have inverses of their own; the others invert
+// numerically.
 
 #include "projections/miscellaneous/MiscellaneousFamily.h"
 
 namespace MiscellaneousFamily {
 
 struct Denoyer : Formulas {
-    static constexpr auto kHooks = kit::Provides<Denoyer>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<Denoyer>(kit::Hook::kInDomain, kit::Hook::kInverse);
     Vector2 Forward(const Spherical& p) const noexcept;
+    // phi = y; lambda the root in [0, pi] of the parallel's x = |x| (by the root finder, which
+    // may end with the thread's cancel_exception), with x's sign. Above 87.7 degrees the parallel
+    // folds (x first runs back through 0): the root taken is the one past the fold, the point of
+    // the same image. None beyond the poles or the side meridians (a rounding beyond one: on it).
+    Spherical Inverse(const Vector2& p) const;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlineLinePoles(projection); }
 };
 
@@ -38,8 +44,12 @@ struct LateralEquidistant : Formulas {
 };
 
 struct TsNIIGAiK : Formulas {
-    static constexpr auto kHooks = kit::Provides<TsNIIGAiK>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<TsNIIGAiK>(kit::Hook::kInDomain, kit::Hook::kInverse);
     Vector2 Forward(const Spherical& p) const noexcept;
+    // phi from y's cubic and lambda from x's quintic, each by Newton's method (both grow with a
+    // slope of 1 and 0.406 at least on the globe); none beyond the pole lines or the side
+    // meridians (a rounding beyond one: on it).
+    Spherical Inverse(const Vector2& p) const noexcept;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlineLinePoles(projection); }
 };
 

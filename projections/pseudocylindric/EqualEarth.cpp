@@ -27,7 +27,10 @@ Spherical EqualEarth::Inverse(const Vector2& p, int* passes) const {
     lum::SinCos(theta, sine, cosine);
     const double latitude = RowArcSine(std::clamp(sine, -1.0, 1.0) * kW);
     const double lambda = p.x * slope * kM / cosine;
-    return OnMap(latitude, lambda, 0);
+    // The forward's theta is an arc sine's and this one the root from a rounded y, a few units of
+    // 2^-53 of theta apart, which moves cos theta by tan theta as much again; with the roundings
+    // of the width on both sides a point on a side meridian may come out beyond it by that much.
+    return OnMap(latitude, lambda, 8 * lum::kUnitRoundoff * (1 + theta * sine / cosine));
 }
 
 }  // namespace PseudocylindricFamily

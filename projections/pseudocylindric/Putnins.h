@@ -170,7 +170,10 @@ struct PutninsP2 : Formulas {
         double sine = (theta + u * (c - 1)) * (2 / kC);
         if (!(std::fabs(sine) <= 1 + 1e-8)) return {};
         sine = std::clamp(sine, -1.0, 1.0);
-        return {RowArcSine(sine), 1.8949 * (c - 0.5), 0};
+        // The width cos theta - 1/2 cancels towards the pole side: the roundings of cos theta here
+        // and in the forward, some units of 2^-53 of it, are c / (c - 1/2) times as large in the
+        // width, by which a point on a side meridian comes out beyond it.
+        return {RowArcSine(sine), 1.8949 * (c - 0.5), 8 * lum::kUnitRoundoff * c / (c - 0.5)};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
@@ -198,17 +201,20 @@ struct PutninsP4P : Formulas {
         }
         return {(1 - 4 * (u * u)) * (lambda * kX), kY * u};
     }
-    // sin(theta / 3) from y, sin theta and cos theta by the triple angle, sin phi = sin theta / c;
+    // sin(theta / 3) from y, sin theta by the triple angle, sin phi = sin theta / c;
     // none beyond the pole lines (where sin theta would fall again) or the side meridians.
     static IProjection::InverseRow RowAt(double y) {
         constexpr double kPoleSine = 0.3535533905932738;   // sin(asin(5 sqrt 2 / 8) / 3) = sqrt 2 / 4
         double u = y / kY;
         if (!(std::fabs(u) <= kPoleSine * (1 + 1e-12))) return {};
         u = std::clamp(u, -kPoleSine, kPoleSine);
-        const double c3 = lum::Sqrt(1 - u * u);
-        const double s = u * (3 - 4 * u * u), c = c3 * (4 * c3 * c3 - 3);
+        const double s = u * (3 - 4 * u * u);
         const double sine = std::clamp(s / kC, -1.0, 1.0);
-        return {RowArcSine(sine), c * kX / c3, 0};
+        // The width cos theta / cos(theta / 3) = 1 - 4 u^2 as the forward takes it, so that a point
+        // on a side meridian comes back on it but for the roundings of y and of both products, some
+        // 4 units of 2^-53 beside the quotient's (by 4 cos^2(theta / 3) - 3 it lost some 16 units
+        // to the cancellation).
+        return {RowArcSine(sine), (1 - 4 * (u * u)) * kX, 4 * lum::kUnitRoundoff};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return FlatPoles(p); }
@@ -251,14 +257,30 @@ struct PutninsP6Form : Formulas {
     }
     // p from y, sin phi from p; none beyond the poles or the side meridians. Points of P6´ on its
     // pole line come back at the latitude where its equation reaches sqrt 3 (89.926 degrees).
+    // P6's b lies 3.7e-6 below its equation's top, 2 sqrt 3 - ln(2 + sqrt 3): every latitude
+    // whose sine rounds to 1 (within 1.5e-8 rad of a pole) has the row p = 1.72997 of a short
+    // line, and the pole alone p = sqrt 3, its point; between them lies no point of the map. The
+    // row of that line takes the latitude next to the pole whose image it is.
     static IProjection::InverseRow RowAt(double y) {
         double p = std::fabs(y) / K.yScale;
         if (!(p <= kRoot3 * (1 + 1e-12))) return {};
         p = std::fmin(p, kRoot3);
         // asinh p = ln(h + p), with the root h the width needs anyway (p >= 0: no cancellation).
         const double h = lum::Sqrt(p * p + 1);
-        const double sine = std::fmin(((K.a - h) * p - lum::Ln(h + p)) * (1 / K.b), 1.0);
-        return {std::copysign(RowArcSine(sine), y), (K.x0 - h) * K.xScale, 0};
+        const double width = (K.x0 - h) * K.xScale;
+        // The width x0 - h cancels towards the poles, and the forward's p, the root of an equation
+        // whose slope a - 2h falls there, is known only to the rounding of its sides over that
+        // slope: the width is uncertain by some units of 2^-53 times h / (x0 - h) and, where the
+        // slope falls, times p / (a - 2h) again, by which a point on a side meridian comes out
+        // beyond it.
+        const double slack = 4 * lum::kUnitRoundoff * h / (K.x0 - h) * (1 + p / (K.a - 2 * h));
+        const double sine = ((K.a - h) * p - lum::Ln(h + p)) * (1 / K.b);
+        if (!(sine < 1)) {
+            if (p >= kRoot3 * (1 - 4 * lum::kUnitRoundoff)) return {std::copysign(kHalfPi, y), (K.x0 - 2) * K.xScale, 0};
+            if (!(sine <= 1 + 16 * lum::kUnitRoundoff)) return {};
+            return {std::copysign(std::nextafter(kHalfPi, 0.0), y), width, slack};
+        }
+        return {std::copysign(RowArcSine(sine), y), width, slack};
     }
     static double LongitudeInRow(double x, const IProjection::InverseRow& row) { return RowLongitude(x, row); }
     static IProjection::Boundary Outline(const ForwardTransformation& p) { return kPointed ? PointedPoles(p) : FlatPoles(p); }

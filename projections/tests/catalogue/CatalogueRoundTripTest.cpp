@@ -202,7 +202,6 @@ constexpr CoveredTwice kCoveredTwice[] = {
 // point on the meridian +180 is swept as the same point written at -180, which it comes back as.
 constexpr const char* kHalfOpen[] = {
     "geographic projection / aspect 0 (20GeographicProjection)",
-    "plate carr\xC3\xA9" "e / aspect 1 (32PlateCarreeEllipsoidalEquatorial)",
 };
 
 bool IsHalfOpen(const std::string& subject) {

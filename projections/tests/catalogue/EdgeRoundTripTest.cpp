@@ -49,7 +49,7 @@ struct Subject {
 
 // Maps whose inverse takes the half-open [-pi, pi) by definition, as the round-trip sweep has them.
 bool HalfOpen(const std::string& name, std::uint32_t aspect) {
-    return (name == "geographic projection" && aspect == 0) || (name == "plate carr\xC3\xA9" "e" && aspect == 1);
+    return name == "geographic projection" && aspect == 0;
 }
 
 // The kinds of fault the sweep tells apart.
@@ -76,27 +76,18 @@ constexpr Unmended kUnmended[] = {
     {"Adams world in a square I", kEdge | kOwnPole},
     {"Adams world in a square II", kEdge | kOwnPole},
     {"Albers-Lambert homotopy", kOwnPole},
-    {"Breusing geometric", kDefined},
     {"Cabot", kEdge | kOwnPole},
     {"Cox world in a triangle", kEdge | kOwnPole},
     {"Craig retroazimuthal", kOwnPole},
-    {"Denoyer semi-elliptical", kEdge | kOwnPole},
-    {"Equal Earth", kEdge},
     {"Hammer retroazimuthal back hemisphere", kEdge | kOwnPole},
     {"Hammer retroazimuthal front hemisphere", kEdge | kOwnPole},
     {"H\xC3\xB6lzel", kOwnPole},
     {"Larriv\xC3\xA9" "e", kEdge | kOwnPole},
-    {"Putni\u1E47\u0161 P2", kEdge},
-    {"Putni\u1E47\u0161 P4\u00B4", kEdge},
-    {"Putni\u1E47\u0161 P6", kEdge | kOwnPole},
-    {"TsNIIGAiK", kOwnPole},
     {"Vessik asymmetric", kEdge | kOwnPole},
     {"amulet", kOwnPole},
     {"armadillo", kOwnPole},
     {"conformal world in an ellipse", kEdge | kOwnPole},
-    {"gnomonic", kPlane},
     {"oblated Lagrange", kEdge | kOwnPole},
-    {"plate carr\xC3\xA9" "e", kEdge},
     {"shield", kOwnPole},
     {"simple equal-area homotopy", kOwnPole},
     {"small circle equal-area tetrahedron", kEdge},
@@ -411,6 +402,17 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         {"orthographic", false, &southPole, -1e-9, -160},
         {"bipolar oblique conic conformal", true, nullptr, 90, 0},
         {"Denoyer semi-elliptical", false, nullptr, 89.99999, 0},
+        {"Equal Earth", false, nullptr, 68.75493541569878, 180},
+        {"Equal Earth", false, nullptr, 68.75493541569878, -180},
+        {"Putni\u1E47\u0161 P2", false, nullptr, 68.75493541569878, 180},
+        {"Putni\u1E47\u0161 P4\u00B4", false, nullptr, -64, 180},
+        {"Putni\u1E47\u0161 P4\u00B4", false, nullptr, -40.10704565915762, -180},
+        {"Putni\u1E47\u0161 P6", false, nullptr, 89.9999999, 0},
+        {"Putni\u1E47\u0161 P6", false, nullptr, nextToPole, 40.10704565915762},
+        {"Putni\u1E47\u0161 P6", false, nullptr, -nextToPole, -180},
+        {"Putni\u1E47\u0161 P6", true, nullptr, -85.94366926962348, 180},
+        {"plate carr\xC3\xA9" "e", true, nullptr, 0, 180},
+        {"plate carr\xC3\xA9" "e", true, nullptr, nextToPole, 180},
         {"lateral equidistant", false, nullptr, 0, 179.9999999},
         {"pseudorthographic", false, nullptr, -70.25, 180 - 1e-12},
         {"pseudorthographic", false, nullptr, -70.25, -180 + 1e-12},
@@ -466,6 +468,10 @@ TEST(EdgeCases, ExtremePlanePointsInvertToTheirOwnPreimageOrNone) {
         {"Littrow", nullptr, {}, {1e-300, 0}},
         {"Breusing geometric", nullptr, {}, {1e6, 1}},
         {"Hammer", &twenty, hammerOne, {2.0, -4.4e-16}},
+        {"gnomonic", nullptr, {}, {std::numeric_limits<double>::max(), 0}},
+        {"gnomonic", nullptr, {}, {0, -std::numeric_limits<double>::max()}},
+        {"gnomonic", &kOblique, {}, {1e300, 0}},
+        {"gnomonic", &kOblique, {}, {-1e300, 1e300}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.plane.x) + ", " + std::to_string(row.plane.y));
@@ -500,6 +506,57 @@ TEST(EdgeCases, DefinedPointsHaveImages) {
             if (!map->IsForwardDefined(p)) continue;
             const Vector2 v = map->Forward(p);
             EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << (centre ? "oblique" : "default");
+        }
+    }
+    // Next to an azimuthal's antipode, a unit in the last place from it, where the distance from
+    // the centre rounds to pi (radians, at the default and the oblique centre).
+    const struct {
+        const char* name;
+        const ProjectionCenter* centre;
+        double latitude, longitude;
+    } nextToAntipodes[] = {
+        {"Breusing geometric", nullptr, -89.99999999999999 * kDegree, 0},
+        {"Breusing geometric", nullptr, std::nextafter(-kHalfPi, 0.0), 2.0},
+        {"Breusing geometric", &kOblique, -0.69999999999999984, -2.7415926535897932},
+    };
+    for (const auto& row : nextToAntipodes) {
+        const auto map = MapOf(row.name, false, row.centre);
+        const Spherical p(row.latitude, row.longitude, 0);
+        SCOPED_TRACE(std::string(row.name) + (row.centre ? " oblique" : " default"));
+        ASSERT_TRUE(map->IsForwardDefined(p));
+        const Vector2 v = map->Forward(p);
+        ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+        // And the far image comes back to its point (the images of the latitudes a unit apart lie
+        // millions apart there, so the point, not the image, is compared).
+        const Spherical back = map->Inverse(v);
+        ASSERT_TRUE(Spherical::IsValid(back));
+        EXPECT_LE(Separation(back, p), kRoundTrip);
+    }
+}
+
+// Points 1e-15 rad and 1e-9 degrees from an oblique map's own poles, in five directions, come back
+// within 1e-12 rad, or to a point of the same image, or within what the rounding of the image
+// leaves undetermined.
+TEST(EdgeCases, PointsNextToAnObliqueMapsOwnPolesComeBack) {
+    for (const char* name : {"Denoyer semi-elliptical", "TsNIIGAiK", "Putni\u1E47\u0161 P6"}) {
+        SCOPED_TRACE(name);
+        const auto map = MapOf(name, false, &kOblique);
+        const std::vector<Spherical> poles = OwnPoles(*map);
+        ASSERT_EQ(poles.size(), 2u);
+        for (const Spherical& own : poles) {
+            for (const double distance : {0.0, 1e-15, 1e-9 * kDegree}) {
+                for (const double azimuth : {0.0, 0.5 * kPi, kPi, -0.5 * kPi, 2.0}) {
+                    const Spherical p = distance == 0 ? own : Moved(own, distance, azimuth);
+                    const Vector2 v = map->Forward(p);
+                    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+                    const Spherical back = map->Inverse(v);
+                    ASSERT_TRUE(Spherical::IsValid(back)) << p.latitude << " " << p.longitude << " -> " << v.x << " " << v.y;
+                    if (Separation(back, p) <= kRoundTrip || SharesImageInClassFrame(*map, v)) continue;
+                    const Vector2 again = map->Forward(back);
+                    if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) continue;
+                    EXPECT_LE(Separation(back, p), kRoundTrip + 4 * std::fmax(UndeterminedToward(*map, p, own), UndeterminedInClassFrame(*map, p)));
+                }
+            }
         }
     }
 }

@@ -386,8 +386,12 @@ TEST(CylindricFormulas, TheEllipsoidalPlateCarreeTakesTheMeridianArc) {
     EXPECT_NEAR(m, 10001965.7293127 / 6378137, 1e-13);  // the quarter meridian in metres over a
     EXPECT_NEAR(pc->Forward({kHalfPi, 0, 0}).y, m, 1e-15);
     EXPECT_NEAR(pc->Inverse({0, m}).latitude, kHalfPi, 1e-15);
-    EXPECT_TRUE(std::isnan(pc->Inverse({kPi, 0}).latitude));
+    // The east edge x = pi, the image of the meridian +180, comes back; beyond it no point.
+    EXPECT_EQ(pc->Inverse({kPi, 0.3}).longitude, kPi);
+    EXPECT_EQ(pc->Inverse({kPi, 0.3}).latitude, pc->Inverse({-kPi, 0.3}).latitude);
+    EXPECT_TRUE(std::isnan(pc->Inverse({std::nextafter(kPi, 4.0), 0}).latitude));
     EXPECT_EQ(pc->Inverse({-kPi, 0}).longitude, -kPi);
+    EXPECT_TRUE(std::isnan(pc->Inverse({std::nextafter(-kPi, -4.0), 0}).latitude));
     EXPECT_TRUE(std::isnan(pc->Inverse({0, m * (1 + 1e-15)}).latitude));
     // On a sphere the meridian arc is the latitude.
     const auto onSphere = Make("plate carrée", 1, Sphere());
@@ -469,8 +473,8 @@ TEST(CylindricFormulas, ForwardThenInverseReturnsThePoint) {
         const bool central = row.name == std::string("central cylindric") || row.name == std::string("Vetch");
         double worst = 0;
         for (const Spherical& point : SpherePoints(central ? kHalfPi - 0.1 : kHalfPi)) {
-            // These inverses take the half-open rectangle: its east edge is the west edge.
-            const bool halfOpen = row.name == std::string("geographic projection") || (row.aspect == 1 && row.name == std::string("plate carrée"));
+            // This inverse takes the half-open rectangle: its east edge is the west edge.
+            const bool halfOpen = row.name == std::string("geographic projection");
             if (halfOpen && point.longitude == kPi) continue;
             const Spherical back = p->Inverse(p->Forward(point));
             const double error = AngularError(back, point);
