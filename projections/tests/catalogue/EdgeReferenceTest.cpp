@@ -182,10 +182,8 @@ struct Known {
     unsigned kinds;
 };
 constexpr Known kKnown[] = {
-    {"adams_hemi", kOwnPole},       {"d3:ginzburg8", kOwnPole},      {"gins8", kOwnPole}, {"d3:larrivee", kTrip | kOwnPole},
-    {"larr", kTrip | kOwnPole},     {"denoy", kOwnPole},             {"eqearth", kTrip | kOwnPole},
-    {"gnom", kPlane},               {"putp4p", kTrip},
-    {"mbtfpp", kTrip | kOwnPole},   {"ortho", kTrip},
+    {"adams_hemi", kOwnPole}, {"d3:larrivee", kTrip | kOwnPole}, {"larr", kTrip | kOwnPole},
+    {"mbtfpp", kTrip | kOwnPole}, {"ortho", kTrip},
 };
 
 unsigned KnownKinds(const std::string& key) {

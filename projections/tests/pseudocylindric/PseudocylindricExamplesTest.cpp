@@ -186,7 +186,11 @@ TEST(PseudocylindricExamples, EqualEarthInvertsItsImagesInTwoSteps) {
         EXPECT_NEAR(back.latitude, phi, 2e-14 + 4e-16 / std::cos(phi)) << phi;
         EXPECT_NEAR(back.longitude, 2.5, 1e-13) << phi;
     }
-    EXPECT_TRUE(std::isnan(earth->Inverse(Vector2(0, std::nextafter(f.yMax, 9.0))).latitude));
+    // A y a rounding above the pole line (another evaluation of the pole's image) is the pole;
+    // beyond that rounding there is no point.
+    EXPECT_NEAR(earth->Inverse(Vector2(0, std::nextafter(f.yMax, 9.0))).latitude, kHalfPi, 1e-7);
+    EXPECT_NEAR(earth->Inverse(Vector2(0.1, -std::nextafter(std::nextafter(f.yMax, 9.0), 9.0))).latitude, -kHalfPi, 1e-7);
+    EXPECT_TRUE(std::isnan(earth->Inverse(Vector2(0, f.yMax * (1 + 1e-14))).latitude));
     EXPECT_TRUE(std::isnan(earth->Inverse(Vector2(2.8, 0)).longitude));
 }
 
