@@ -71,25 +71,17 @@ struct Unmended {
     unsigned kinds;
 };
 constexpr Unmended kUnmended[] = {
-    {"A4", kOwnPole},
-    {"Adams hemisphere in a square", kEdge | kOwnPole},
+    {"Adams hemisphere in a square", kEdge},
     {"Adams world in a square I", kEdge | kOwnPole},
-    {"Adams world in a square II", kEdge | kOwnPole},
-    {"Albers-Lambert homotopy", kOwnPole},
-    {"Cabot", kEdge | kOwnPole},
+    {"Adams world in a square II", kEdge},
+    {"Cabot", kEdge},
     {"Cox world in a triangle", kEdge | kOwnPole},
-    {"Craig retroazimuthal", kOwnPole},
-    {"Hammer retroazimuthal back hemisphere", kEdge | kOwnPole},
-    {"Hammer retroazimuthal front hemisphere", kEdge | kOwnPole},
-    {"H\xC3\xB6lzel", kOwnPole},
-    {"Larriv\xC3\xA9" "e", kEdge | kOwnPole},
+    {"Hammer retroazimuthal back hemisphere", kEdge},
+    {"Hammer retroazimuthal front hemisphere", kEdge},
+    {"Larriv\xC3\xA9" "e", kEdge},
     {"Vessik asymmetric", kEdge | kOwnPole},
-    {"amulet", kOwnPole},
-    {"armadillo", kOwnPole},
     {"conformal world in an ellipse", kEdge | kOwnPole},
     {"oblated Lagrange", kEdge | kOwnPole},
-    {"shield", kOwnPole},
-    {"simple equal-area homotopy", kOwnPole},
     {"small circle equal-area tetrahedron", kEdge},
     {"van der Grinten II", kEdge | kOwnPole},
 };
@@ -433,6 +425,46 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         const Vector2 again = map->Forward(back);
         if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip) continue;  // another point of the same image
         EXPECT_LE(Separation(back, p), kRoundTrip + 4 * Undetermined(*map, p)) << back.latitude << " " << back.longitude;
+    }
+}
+
+// Points next to the own pole of a map turned to an oblique centre, whose inverse is the numeric
+// search: once refused (no point), as the search's steps through the sphere kept the direction
+// from the turned pole only to the turn's rounding. Each comes back within 1e-12 rad or what its
+// image leaves undetermined (as the sweep measures it), or as another point of the same image.
+TEST(EdgeCases, PointsNextToAnObliqueMapsOwnPoleComeBack) {
+    const struct {
+        const char* name;
+        double distance, azimuth;  // from the own pole of the north, rad
+    } rows[] = {
+        {"Larriv\xC3\xA9" "e", 1e-9 * kDegree, 0.5 * kPi},
+        {"TsNIIGAiK", 1e-9 * kDegree, kPi},
+        {"A4", 1e-15, 0},
+        {"Cabot", 1e-15, 0.5 * kPi},
+        {"Craig retroazimuthal", 1e-15, 2.0},
+        {"Hammer retroazimuthal front hemisphere", 1e-15, 0},
+        {"H\xC3\xB6lzel", 1e-15, kPi},
+        {"armadillo", 1e-9 * kDegree, 2.0},
+        {"simple equal-area homotopy", 1e-15, -0.5 * kPi},
+        {"Adams world in a square II", 1e-9 * kDegree, kPi},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.distance) + " rad, azimuth " + std::to_string(row.azimuth));
+        const auto map = MapOf(row.name, false, &kOblique);
+        ASSERT_TRUE(map);
+        const std::vector<Spherical> poles = OwnPoles(*map);
+        ASSERT_FALSE(poles.empty());
+        for (const Spherical& own : poles) {
+            const Spherical p = Moved(own, row.distance, row.azimuth);
+            const Vector2 v = map->Forward(p);
+            if (!(std::isfinite(v.x) && std::isfinite(v.y))) continue;  // a pole off the map (a retroazimuthal's far one)
+            const Spherical back = map->Inverse(v);
+            ASSERT_TRUE(Spherical::IsValid(back)) << "no point for " << v.x << " " << v.y;
+            const Vector2 again = map->Forward(back);
+            if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) continue;
+            const double undetermined = std::fmax(Undetermined(*map, p), std::fmax(UndeterminedToward(*map, p, own), UndeterminedInClassFrame(*map, p)));
+            EXPECT_LE(Separation(back, p), kRoundTrip + 4 * undetermined) << back.latitude << " " << back.longitude;
+        }
     }
 }
 

@@ -514,13 +514,32 @@ double FullProjection::InverseLongitudeInRow(double x, const InverseRow& row) co
     return InvertsByRows() ? fProjectionClass->InverseLongitudeInRow(x, row) : IProjection::InverseLongitudeInRow(x, row);
 }
 
+Vector2 FullProjection::ForwardInOwnFrame(const Spherical& point) const {
+    if (fForwardInterceptor || !Finite(point)) return Vector2::NaN();
+    const Vector2 v = ClassForwardChecked(point, false);
+    return fPostTransform ? fPostTransform->Apply(v) : v;
+}
+
+// The class's own frame as the inverter searches it about the class's poles.
+class FullProjection::OwnFrameForward final : public ForwardTransformation {
+public:
+    explicit OwnFrameForward(const FullProjection& full) noexcept : fFull(&full) {}
+    Vector2 Forward(const Spherical& point) const override { return fFull->ForwardInOwnFrame(point); }
+
+private:
+    const FullProjection* fFull;  // the owner of the inverter that holds this
+};
+
 // Out of line, so that the chain's path, taken for every point of a map, carries none of the
 // inverter's set-up.
 Spherical FullProjection::InverseNumerically(const Vector2& point) const {
     RunOnce(fInverterOnce, [this] {
         auto inverter = TransformationInverter::Create(*this, std::make_shared<FPDTFactory>(fShared, *this));
-        // Its search next to a pole runs about the class's poles, wherever the centre puts them.
-        inverter->SetPoleFrame(fInversePreTransform);
+        // Its search next to a pole runs about the class's poles, wherever the centre puts them,
+        // in the class's own latitude and longitude where the forward can be taken there.
+        std::shared_ptr<const ForwardTransformation> ownFrame;
+        if (fInversePreTransform && fPreTransform && !fForwardInterceptor) ownFrame = std::make_shared<OwnFrameForward>(*this);
+        inverter->SetPoleFrame(fInversePreTransform, std::move(ownFrame));
         fInverter = std::move(inverter);
     });
     return fInverter->Inverse(point);

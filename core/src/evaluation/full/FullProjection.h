@@ -154,6 +154,12 @@ private:
     void UpdateUnitRoute();
     // The generic inverter's answer, the inverter built on the first call.
     [[gnu::noinline]] Spherical InverseNumerically(const Vector2& point) const;
+    // The image of a point given in the class's own latitude and longitude (before the
+    // pre-transform), through the class and the post-transform, with no range test: what Forward
+    // gives for the point the pre-transform turns there, without the turn's rounding. NaN with a
+    // forward interceptor, which reads the globe's point.
+    Vector2 ForwardInOwnFrame(const Spherical& point) const;
+    class OwnFrameForward;
     // The class's forward and inverse of a point the chain has prepared, by the route the class's
     // kind fixed at construction.
     Vector2 ClassForward(const Spherical& point) const;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -615,10 +617,14 @@ void TransformationInverter::SearchAtPoles(Query& query) const {
         if (!answers) result = NaNPoint(), error = kInfinity;
     }
     for (const double pole : {1.0, -1.0}) {
-        const Spherical p = AtPole(pole, target);
+        double ownError;
+        const Spherical p = AtPole(pole, target, ownError);
         if (!Spherical::IsValid(p)) continue;
         const Vector2 image = fProxy->Forward(p);
-        const double pError = image.IsValid() ? (image - target).LengthSquared() : kInfinity;
+        // An answer of the own frame is judged by its image there: turned to the sphere it lies
+        // within the turn's rounding of that frame's point, whose own image the sphere's
+        // forward, turning it back, can no longer reproduce next to the pole.
+        const double pError = std::fmin(image.IsValid() ? (image - target).LengthSquared() : kInfinity, ownError >= 0 ? ownError : kInfinity);
         if (pError < error && pError <= kAnswered * std::fmax(target.LengthSquared(), 1.0)) {
             result = Normalized(p);
             error = pError;
@@ -628,7 +634,8 @@ void TransformationInverter::SearchAtPoles(Query& query) const {
 }
 
 
-Spherical TransformationInverter::AtPole(double pole, const Vector2& target) const {
+Spherical TransformationInverter::AtPole(double pole, const Vector2& target, double& ownError) const {
+    ownError = kNaN;
     // Samples on rings about the pole, from the pole itself out to kReach; the target must lie
     // within their images' box (grown by a quarter of its size), else the pole's neighbourhood
     // does not reach it.
@@ -640,7 +647,12 @@ Spherical TransformationInverter::AtPole(double pole, const Vector2& target) con
         const Spherical own(latitude, longitude, 0);
         return fPoleFrame ? fPoleFrame->Apply(own) : own;
     };
-    const auto at = [&](double latitude, double longitude) { return fProxy->Forward(onSphere(latitude, longitude)); };
+    // Where the mapping can be taken in its own frame (fOwnForward), the steps run there: through
+    // the sphere, a point a distance s from a turned pole keeps its direction from it only to the
+    // turn's rounding over s, which moves the image along a pole line by far more than its own.
+    const auto at = [&](double latitude, double longitude) {
+        return fOwnForward ? fOwnForward->Forward({latitude, longitude, 0}) : fProxy->Forward(onSphere(latitude, longitude));
+    };
     const auto image = [&](double s, double lambda) { return at(LatitudeFromPole(pole, s), lambda); };
     double low = kInfinity, high = -kInfinity, left = kInfinity, right = -kInfinity;
     double bestS = kNaN, bestLambda = kNaN, bestDistance = kInfinity;
@@ -735,18 +747,45 @@ Spherical TransformationInverter::AtPole(double pole, const Vector2& target) con
     // the last place from it is the rounding's: the sphere's own doubles about the point reached
     // are tried.
     Spherical answer = onSphere(phi, lambda);
-    if (fPoleFrame && DistanceFromPole(pole, phi) < 1e-12 && error > kAnswered * std::fmax(target.LengthSquared(), 1.0)) {
+    ownError = fOwnForward ? error : kNaN;
+    // The own frame's answer, turned to the sphere, keeps its direction from the pole only to the
+    // turn's rounding over its distance from it: within 1e-5 rad of the pole that moves its image
+    // beyond 1e-11 of a pole line's length. The doubles about it (a few of the turn's roundings
+    // each way) are tried by their images, and the nearest image stands.
+    bool nearTurnedPole = DistanceFromPole(pole, phi) < 1e-12;
+    if (fOwnForward) {
+        f = fProxy->Forward(answer);
+        error = f.IsValid() ? (f - target).LengthSquared() : kInfinity;
+        nearTurnedPole = DistanceFromPole(pole, phi) < 1e-5;
+    }
+    if (fPoleFrame && nearTurnedPole && error > (fOwnForward ? kFinal : kAnswered) * std::fmax(target.LengthSquared(), 1.0)) {
         const Spherical centre = answer;
         const double unitPhi = std::nextafter(std::fabs(centre.latitude), 4.0) - std::fabs(centre.latitude);
         const double unitLambda = std::nextafter(std::fabs(centre.longitude), 4.0) - std::fabs(centre.longitude);
-        for (int i = -4; i <= 4; ++i) {
-            for (int j = -4; j <= 4; ++j) {
-                const Spherical q(centre.latitude + i * unitPhi, centre.longitude + j * unitLambda, 0);
-                if (!Spherical::IsValid(q)) continue;
-                const Vector2 fq = fProxy->Forward(q);
-                const double qError = fq.IsValid() ? (fq - target).LengthSquared() : kInfinity;
-                if (qError < error) answer = q, f = fq, error = qError;
-            }
+        // Every double within a few of the turn's roundings (kRounding rad) of the turned point,
+        // nearest first, up to an exact image: next to a pole drawn as a vertex or a line the
+        // image of a point a unit in the last place off is far more than 1e-10 away, so only the
+        // target's own preimage, or a double whose rounding happens to fall as its did, answers.
+        // In the own frame's steps the longitude keeps a unit in the last place at least; where
+        // it is finer (next to 0) the range is that many units.
+        constexpr double kRounding = 4 * 0x1p-53;
+        constexpr int kMostUnits = 64;
+        const int rows = fOwnForward ? std::clamp(static_cast<int>(kRounding / unitPhi), 4, kMostUnits) : 4;
+        const double across = unitLambda * std::fmax(std::cos(centre.latitude), 1e-3);
+        const int columns = fOwnForward ? std::clamp(static_cast<int>(kRounding / across), 4, kMostUnits) : 4;
+        std::vector<std::pair<double, std::pair<int, int>>> offsets;
+        offsets.reserve(static_cast<std::size_t>((2 * rows + 1) * (2 * columns + 1)));
+        for (int i = -rows; i <= rows; ++i)
+            for (int j = -columns; j <= columns; ++j)
+                offsets.push_back({std::hypot(i * unitPhi, j * across), {i, j}});
+        std::sort(offsets.begin(), offsets.end());
+        for (const auto& [distance, offset] : offsets) {
+            const Spherical q(centre.latitude + offset.first * unitPhi, centre.longitude + offset.second * unitLambda, 0);
+            if (!Spherical::IsValid(q)) continue;
+            const Vector2 fq = fProxy->Forward(q);
+            const double qError = fq.IsValid() ? (fq - target).LengthSquared() : kInfinity;
+            if (qError < error) answer = q, f = fq, error = qError;
+            if (error == 0) break;
         }
     }
     return answer;

@@ -168,8 +168,15 @@ public:
     // The frame of the mapping's own poles, where they are not the sphere's (a map turned to
     // another centre): the transform that takes the latitude and longitude its class sees to the
     // sphere's. The search next to a pole (SearchAtPoles) runs about those poles. None (the
-    // default): the sphere's own. Set before the first query.
-    void SetPoleFrame(std::shared_ptr<const SphericalTransform> frame) noexcept { fPoleFrame = std::move(frame); }
+    // default): the sphere's own. `ownForward`, where given, is the mapping taken in that frame's
+    // own latitude and longitude (the image of the point `frame` takes to the sphere, without the
+    // turn's rounding): the search then runs there, and the answer is the double of the sphere
+    // about the turned point whose own image is nearest the target. Set before the first query.
+    void SetPoleFrame(std::shared_ptr<const SphericalTransform> frame,
+                      std::shared_ptr<const ForwardTransformation> ownForward = nullptr) noexcept {
+        fPoleFrame = std::move(frame);
+        fOwnForward = fPoleFrame ? std::move(ownForward) : nullptr;
+    }
 
 private:
     // A converged attempt's answer with its chart point and the Jacobian of the Newton step that
@@ -217,8 +224,10 @@ private:
     void SearchAtPoles(Query& query) const;
     // The point within 0.1 rad of the pole of sign `pole` whose image is nearest `target`, from
     // samples about the pole then Newton steps in the logarithm of the distance from the pole and
-    // the longitude; NaN when the target lies outside the images of that neighbourhood.
-    Spherical AtPole(double pole, const Vector2& target) const;
+    // the longitude; NaN when the target lies outside the images of that neighbourhood. Searched
+    // in the own frame (fOwnForward), `ownError` is |image - target|^2 of the point there, before
+    // its turn to the sphere; NaN otherwise.
+    Spherical AtPole(double pole, const Vector2& target, double& ownError) const;
     // The closing check of the answer and the history's update; after a search (`searched`) a
     // refused target makes the cover.
     Spherical Close(const Query& query, bool searched) const;
@@ -262,6 +271,7 @@ private:
     mutable const ImageCover* fCover = nullptr;
     std::shared_ptr<const DensityTreeFactory> fFactory;
     std::shared_ptr<const SphericalTransform> fPoleFrame;
+    std::shared_ptr<const ForwardTransformation> fOwnForward;
     // Where the cover is made: the factory's shared one, else fOwnCover.
     SharedImageCover* fCovers;
     mutable SharedImageCover fOwnCover;

@@ -1,4 +1,5 @@
 #include "core/tests/projection/support/TestProjections.h"
+#include "boundaries/transforms/CoordinateRotation.h"
 #include "projection/inversion/TransformationInverter.h"
 #include "projection/object/ProjectionShared.h"
 #include "runtime/math/Constants.h"
@@ -78,6 +79,26 @@ public:
         const double r = std::pow((kHalfPi - phi) + lum::kTwoPiTail / 4, 0.25);
         return {r * std::sin(lambda / 4), r * std::cos(lambda / 4)};
     }
+};
+
+// The plate carree of a frame turned to another centre, (x, y) = (lambda', phi') of the turned
+// point: its own north pole, at the frame's pole, is the line y = pi/2, which a point 1e-15 rad
+// from that pole reaches at an x set by its direction from it.
+const CoordinateRotation kTurn = CoordinateRotation::FromAngles(0.4, -0.7, 0.3);
+class TurnedPoleLine final : public Cloned<TurnedPoleLine> {
+public:
+    TurnedPoleLine() : Cloned(Sphere(), {0, 0, 0}, 0) { BuildBoundary(); }
+    TurnedPoleLine(const TurnedPoleLine& source) : IProjection(source), Cloned(source) { BuildBoundary(); }
+    Vector2 Map(double phi, double lambda) const override {
+        const Spherical own = kTurn.Apply(Spherical(phi, lambda, 0));
+        return {own.longitude, own.latitude};
+    }
+};
+
+// The same map taken in its own frame's latitude and longitude.
+class OwnPlateCarree final : public ForwardTransformation {
+public:
+    Vector2 Forward(const Spherical& point) const override { return {point.longitude, point.latitude}; }
 };
 
 // The start points a projection's own inverter uses: its shared sample.
@@ -361,6 +382,43 @@ TEST(TransformationInverter, PointsNextToAPoleSentToAVertex) {
     }
     // Past the vertex, outside the quarter the map covers.
     EXPECT_TRUE(std::isnan(inverter->Inverse({0, -0.001}).latitude));
+}
+
+TEST(TransformationInverter, PointsNextToATurnedPoleLineComeBackThroughTheOwnFrame) {
+    // Through the sphere a point 1e-15 rad from the turned pole keeps its direction from it only
+    // to the turn's rounding, so the image of every double about it jumps along the line; the
+    // search in the own frame, then among those doubles by their images, finds the point itself.
+    const TurnedPoleLine projection;
+    const auto inverter = TransformationInverter::Create(projection, TreeOf(projection));
+    const auto frame = std::make_shared<InverseCoordinateRotation>(InverseCoordinateRotation::FromAngles(0.4, -0.7, 0.3));
+    inverter->SetPoleFrame(frame, std::make_shared<OwnPlateCarree>());
+    for (const double pole : {kHalfPi, -kHalfPi}) {
+        const Spherical own = frame->Apply(Spherical(pole, 0, 0));
+        ASSERT_NEAR(std::fabs(kTurn.Apply(own).latitude), kHalfPi, 1e-7);
+        for (const double distance : {1e-15, 1e-11, 1e-8}) {
+            for (const double azimuth : {0.0, 1.0, 2.5, -2.0}) {
+                // The point `distance` from the pole towards `azimuth`.
+                const double phi = std::asin(std::sin(own.latitude) * std::cos(distance) +
+                                             std::cos(own.latitude) * std::sin(distance) * std::cos(azimuth));
+                const double lambda = own.longitude + std::atan2(std::sin(azimuth) * std::sin(distance) * std::cos(own.latitude),
+                                                                 std::cos(distance) - std::sin(own.latitude) * std::sin(phi));
+                const Spherical p(phi, lambda, 0);
+                const Vector2 target = projection.Map(p.latitude, p.longitude);
+                const Spherical s = inverter->Inverse(target);
+                ASSERT_FALSE(std::isnan(s.latitude)) << pole << " " << distance << " " << azimuth;
+                // The point itself within 1e-12 rad; 1e-11 rad from the pole and farther, where the
+                // doubles resolve the direction from it to 1e-5 rad, its image too.
+                const double separation = 2 * std::asin(std::sqrt(std::pow(std::sin((s.latitude - phi) / 2), 2) +
+                                                                   std::cos(phi) * std::cos(s.latitude) *
+                                                                       std::pow(std::sin((s.longitude - lambda) / 2), 2)));
+                EXPECT_LE(separation, 1e-12) << pole << " " << distance << " " << azimuth;
+                if (distance < 1e-11) continue;
+                const Vector2 back = projection.Map(s.latitude, s.longitude);
+                EXPECT_NEAR(back.x, target.x, 1e-12) << pole << " " << distance << " " << azimuth;
+                EXPECT_NEAR(back.y, target.y, 1e-12) << pole << " " << distance << " " << azimuth;
+            }
+        }
+    }
 }
 
 TEST(TransformationInverter, NaNTargetsAnswerAtOnceAndLeaveTheHistory) {
