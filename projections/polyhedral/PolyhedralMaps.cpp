@@ -3,6 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "boundaries/planepolygon/PlaneGeometry.h"
 #include "numerics/curves/LineCurve.h"
+#include "projection/kit/NextToPole.h"
 #include "projection/object/Outline.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/IntegerParameterValues.h"
@@ -182,6 +183,15 @@ Vector2 CoxTriangle::Forward(const Spherical& p) const noexcept {
     Value tt = f * (c.rootTwo6 * Complex::Sqrt(zeta + 1.0));
     tt.real(tt.real() - c.baseOffset);
     return {-tt.imag() * c.scale, tt.real() * c.scale};
+}
+
+Spherical CoxTriangle::Refine(const Vector2& p, const Spherical& guess) const {
+    if (Spherical::IsValid(guess)) return guess;
+    const Constants& c = Get();
+    // Within 0.05 of either pole's image, on the central meridian's line.
+    const double apex = c.apexOffset * c.scale, base = -c.baseOffset * c.scale;
+    if (!(std::fabs(p.x) < 0.05 && (std::fabs(p.y - apex) < 0.05 || std::fabs(p.y - base) < 0.05))) return guess;
+    return kit::NextToEitherPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p);
 }
 
 IProjection::Boundary CoxTriangle::Outline(const ForwardTransformation&) {
