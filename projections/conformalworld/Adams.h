@@ -188,7 +188,14 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
 };
 
 struct AdamsWorldIIFormulas : Formulas, SquareModulus {
-    static constexpr auto kHooks = kit::Provides<AdamsWorldIIFormulas>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<AdamsWorldIIFormulas>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The poles are the top and bottom vertices, about which the map goes as the fourth root of
+    // the distance from the pole: where the numeric inverse finds no point there, the search next
+    // to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const {
+        if (Spherical::IsValid(guess) || !(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - 4 * q * K) < 0.05)) return guess;
+        return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
+    }
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
         // The hemisphere's map of psi = asin(tan(phi/2)) and lambda/2, doubled: its B is
