@@ -72,35 +72,27 @@ struct Unmended {
 };
 constexpr Unmended kUnmended[] = {
     {"A4", kOwnPole},
-    {"Adams hemisphere in a square", kEdge | kOwnPole},
-    {"Adams world in a square I", kEdge | kOwnPole},
-    {"Adams world in a square II", kEdge | kOwnPole},
     {"Albers-Lambert homotopy", kOwnPole},
     {"Breusing geometric", kDefined},
-    {"Cabot", kEdge | kOwnPole},
-    {"Cox world in a triangle", kEdge | kOwnPole},
+    {"Cabot", kOwnPole},
     {"Craig retroazimuthal", kOwnPole},
     {"Denoyer semi-elliptical", kEdge | kOwnPole},
     {"Equal Earth", kEdge},
-    {"Hammer retroazimuthal back hemisphere", kEdge | kOwnPole},
-    {"Hammer retroazimuthal front hemisphere", kEdge | kOwnPole},
+    {"Hammer retroazimuthal back hemisphere", kOwnPole},
+    {"Hammer retroazimuthal front hemisphere", kOwnPole},
     {"H\xC3\xB6lzel", kOwnPole},
-    {"Larriv\xC3\xA9" "e", kEdge | kOwnPole},
+    {"Larriv\xC3\xA9" "e", kOwnPole},
     {"Putni\u1E47\u0161 P2", kEdge},
     {"Putni\u1E47\u0161 P4\u00B4", kEdge},
     {"Putni\u1E47\u0161 P6", kEdge | kOwnPole},
     {"TsNIIGAiK", kOwnPole},
-    {"Vessik asymmetric", kEdge | kOwnPole},
     {"amulet", kOwnPole},
     {"armadillo", kOwnPole},
-    {"conformal world in an ellipse", kEdge | kOwnPole},
     {"gnomonic", kPlane},
-    {"oblated Lagrange", kEdge | kOwnPole},
+    {"oblated Lagrange", kOwnPole},
     {"plate carr\xC3\xA9" "e", kEdge},
     {"shield", kOwnPole},
     {"simple equal-area homotopy", kOwnPole},
-    {"small circle equal-area tetrahedron", kEdge},
-    {"van der Grinten II", kEdge | kOwnPole},
 };
 
 unsigned UnmendedKinds(const std::string& name) {
@@ -366,7 +358,8 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         const char* name;
         bool wgs84;
         const ProjectionCenter* centre;
-        double latitude, longitude;  // degrees
+        double latitude, longitude;  // degrees, or radians where `radians`
+        bool radians = false;
     } rows[] = {
         {"Adams hemisphere in a square", false, nullptr, nextToPole, 0},
         {"Adams world in a square I", false, nullptr, nextToPole, 0},
@@ -414,13 +407,31 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         {"lateral equidistant", false, nullptr, 0, 179.9999999},
         {"pseudorthographic", false, nullptr, -70.25, 180 - 1e-12},
         {"pseudorthographic", false, nullptr, -70.25, -180 + 1e-12},
+        // Points 1e-15 rad from the poles whose images were a unit beyond the map or among
+        // latitudes too close for the numeric inverse, and points on a pole curve.
+        {"Adams world in a square I", false, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"Adams world in a square I", false, nullptr, -kHalfPi + 1e-15, kPi, true},
+        {"Adams world in a square II", false, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"Adams hemisphere in a square", true, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"conformal world in an ellipse", true, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"conformal world in an ellipse", true, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"van der Grinten II", false, nullptr, kHalfPi - 1e-15, kPi, true},
+        {"van der Grinten II", true, nullptr, -kHalfPi + 1e-15, -kPi - 1e-12, true},
+        {"Cox world in a triangle", false, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"Cox world in a triangle", false, nullptr, -kHalfPi + 1e-15, kPi, true},
+        {"Cox world in a triangle", true, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"small circle equal-area tetrahedron", false, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"small circle equal-area tetrahedron", true, nullptr, kHalfPi - 1e-15, kPi, true},
+        {"Vessik asymmetric", false, nullptr, -90, 0},
+        {"Vessik asymmetric", false, nullptr, -kHalfPi + 1e-15, -kPi + 1e-12, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.wgs84 ? " on WGS 84" : "") + " at " + std::to_string(row.latitude) + ", " +
                      std::to_string(row.longitude));
         const auto map = MapOf(row.name, row.wgs84, row.centre);
         ASSERT_TRUE(map);
-        const Spherical p(row.latitude * kDegree, row.longitude * kDegree, 0);
+        const double unit = row.radians ? 1 : kDegree;
+        const Spherical p(row.latitude * unit, row.longitude * unit, 0);
         const Vector2 v = map->Forward(p);
         ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
         const Spherical back = map->Inverse(v);
