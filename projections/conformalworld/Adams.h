@@ -11,6 +11,7 @@
 //   world II     the globe in a square on one vertex, A = 4 q K: poles at (0, +-A), +-180 at (+-A, 0)
 
 #include "numerics/elliptic/EllipticIntegrals.h"
+#include "projection/kit/NextToPole.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 #include "runtime/angles/Angle.h"
 
@@ -125,7 +126,14 @@ struct SquareModulus {
 // angle: no arc sine that would lose half the digits next to a vertex, and few trigonometric calls.
 
 struct AdamsHemisphereFormulas : Formulas, SquareModulus {
-    static constexpr auto kHooks = kit::Provides<AdamsHemisphereFormulas>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<AdamsHemisphereFormulas>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The poles are the top and bottom vertices, about which the map goes as the square root of
+    // the distance from the pole: where the numeric inverse finds no point there, the search next
+    // to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const {
+        if (Spherical::IsValid(guess) || !(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - 2 * q * K) < 0.05)) return guess;
+        return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
+    }
     // Longitudes beyond +-90 degrees (after wrapping) have no image; the latitude is tested only
     // for being a finite number (a NaN or infinite one has no image either).
     static bool InDomain(const Spherical& p) noexcept {
@@ -151,7 +159,14 @@ struct AdamsHemisphereFormulas : Formulas, SquareModulus {
 };
 
 struct AdamsWorldIFormulas : Formulas, SquareModulus {
-    static constexpr auto kHooks = kit::Provides<AdamsWorldIFormulas>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<AdamsWorldIFormulas>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The poles are the middles of the top and bottom edges, about which the map goes as the
+    // square root of the distance from the pole: where the numeric inverse finds no point there,
+    // the search next to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const {
+        if (Spherical::IsValid(guess) || !(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - 2 * K) < 0.05)) return guess;
+        return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
+    }
     Vector2 Forward(const Spherical& p) const noexcept {
         const double phi = p.latitude;
         const double lambda = Angle::NormalizedRadians(p.longitude);
@@ -173,7 +188,14 @@ struct AdamsWorldIFormulas : Formulas, SquareModulus {
 };
 
 struct AdamsWorldIIFormulas : Formulas, SquareModulus {
-    static constexpr auto kHooks = kit::Provides<AdamsWorldIIFormulas>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<AdamsWorldIIFormulas>(kit::Hook::kInDomain, kit::Hook::kRefine);
+    // The poles are the top and bottom vertices, about which the map goes as the fourth root of
+    // the distance from the pole: where the numeric inverse finds no point there, the search next
+    // to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const {
+        if (Spherical::IsValid(guess) || !(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - 4 * q * K) < 0.05)) return guess;
+        return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
+    }
     Vector2 Forward(const Spherical& p) const noexcept {
         const double lambda = Angle::NormalizedRadians(p.longitude);
         // The hemisphere's map of psi = asin(tan(phi/2)) and lambda/2, doubled: its B is

@@ -7,13 +7,14 @@
 // numerically.
 
 #include "numerics/elliptic/EllipticIntegrals.h"
+#include "projection/kit/NextToPole.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 #include "runtime/angles/Angle.h"
 
 namespace ConformalWorldFamily {
 
 struct EllipticConformalFormulas : Formulas {
-    static constexpr auto kHooks = kit::Provides<EllipticConformalFormulas>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<EllipticConformalFormulas>(kit::Hook::kInDomain, kit::Hook::kRefine);
     static constexpr const char* kModularAngle = "Modular angle 0° << ß << 90°";
 
     double s = lum::kNaN, c = lum::kNaN;  // sin and cos of the modular angle
@@ -75,6 +76,16 @@ struct EllipticConformalFormulas : Formulas {
         const double v = KminusM * mu;
         return {std::copysign(1.0, lambda) * lum::Sin(v) * 2 * std::cosh(mu * L) * E,
                 lum::Cos(v) * std::copysign(1.0, p.latitude) * 2 * std::sinh(mu * L) * E};
+    }
+
+    // The poles are the ends of the minor axis, about which the map goes as the square root of
+    // the distance from the pole: where the numeric inverse finds no point there, the search next
+    // to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const {
+        if (Spherical::IsValid(guess)) return guess;
+        const double pole = Forward({kHalfPi, 0, 0}).y;
+        if (!(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - pole) < 0.05)) return guess;
+        return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
     }
 
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {

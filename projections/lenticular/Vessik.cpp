@@ -136,7 +136,22 @@ Spherical VessikAsymmetricMap::Inverse(const Vector2& p) const {
         if (!(r.latitude == r.latitude && r.longitude == r.longitude)) return kNoPoint;
         q = {lum::Cos(r.latitude) * WrappedLongitude::Value(r) * invXScale, r.latitude * k};
     }
-    return north->Inverse(q);
+    const Spherical s = north->Inverse(q);
+    if (s.latitude == s.latitude || !(p.y < 0)) return s;
+    // South of the axis the reading and McBryde-Thomas II's inverse put the images of the South
+    // Pole's curve, and of points next to it, a unit or two in the last place beyond Vessik 1995's
+    // own, which its inverse refuses: pulled towards the origin by 8, then 128 units, the point
+    // is taken where its image is p within the pull (which the plane maps between stretch by
+    // less than 4).
+    const double size = std::fmax(std::fabs(p.x), std::fabs(p.y));
+    for (const double pull : {8 * lum::kUnitRoundoff, 128 * lum::kUnitRoundoff}) {
+        const Spherical t = north->Inverse({q.x - q.x * pull, q.y - q.y * pull});
+        if (t.latitude != t.latitude) continue;
+        const Vector2 image = Forward(t);
+        const double allowed = (pull * 4 + 32 * lum::kUnitRoundoff) * size;
+        if (std::fabs(image.x - p.x) <= allowed && std::fabs(image.y - p.y) <= allowed) return t;
+    }
+    return s;
 }
 
 // ---- smooth Vessik-Snyder ----

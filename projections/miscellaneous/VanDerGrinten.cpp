@@ -1,6 +1,7 @@
 #include "projections/miscellaneous/VanDerGrinten.h"
 
 #include "numerics/curves/CircleCurve.h"
+#include "projection/kit/NextToPole.h"
 #include "projection/kit/TinyAngles.h"
 #include "projection/object/Outline.h"
 #include "runtime/angles/Angle.h"
@@ -172,6 +173,11 @@ Vector2 VanDerGrintenII::Forward(const Spherical& p) const noexcept {
     const double l = L / kPi, l2 = l * l, s2 = s * s;
     const double e = s2 * (1 + l2) * (s2 / (1 + k) + (1 + k) * l2) / (4 * l * (1 + k) * (A * A * s2 + 1));
     return {SignOf(kPi, lambda) * x1, SignOf(kPi, phi) * lum::Sqrt(std::fmax(0.0, e * (2 * root - e)))};
+}
+
+Spherical VanDerGrintenII::Refine(const Vector2& p, const Spherical& guess) const {
+    if (Spherical::IsValid(guess) || !(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - kPi) < 0.05)) return guess;
+    return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
 }
 
 Vector2 VanDerGrintenIII::Forward(const Spherical& p) const noexcept {

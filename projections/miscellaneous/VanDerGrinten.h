@@ -26,8 +26,12 @@ struct VanDerGrintenI : Formulas {
 };
 
 struct VanDerGrintenII : Formulas {
-    static constexpr auto kHooks = kit::Provides<VanDerGrintenII>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<VanDerGrintenII>(kit::Hook::kInDomain, kit::Hook::kRefine);
     Vector2 Forward(const Spherical& p) const noexcept;
+    // The poles are the top and bottom of the rim, about which the map goes as the square root
+    // of the distance from the pole: where the numeric inverse finds no point there, the search
+    // next to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const;
     IProjection::Boundary Outline(const ForwardTransformation& projection) const { return Projection::MakeOutlinePointPoles(projection); }
 };
 

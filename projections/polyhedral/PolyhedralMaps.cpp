@@ -3,6 +3,7 @@
 #include "boundaries/curves/BoundingPlaneCurves.h"
 #include "boundaries/planepolygon/PlaneGeometry.h"
 #include "numerics/curves/LineCurve.h"
+#include "projection/kit/NextToPole.h"
 #include "projection/object/Outline.h"
 #include "projection/parameters/ChoiceParameterValues.h"
 #include "projection/parameters/IntegerParameterValues.h"
@@ -167,21 +168,57 @@ Vector2 CoxTriangle::Forward(const Spherical& p) const noexcept {
     // The apex, where the map is singular (the image moves as the sixth root of the distance) and
     // the rounding of the turned point would move it by 1e-3.
     if (p.latitude == kHalfPi) return {0, c.apexOffset * c.scale};
-    const double a = lum::Atan(lum::Tan(lum::kQuarterPi - p.latitude * 0.5) / 3).ToScalar();
-    const double g = kHalfPi - 2 * a;
     double sL, cL;
     lum::SinCos(p.longitude - kHalfPi, sL, cL);
-    const double m = lum::Asin(-(lum::Cos(g) * sL)).ToScalar();
-    const double turned = lum::Atan2(lum::Tan(g), cL).ToScalar();
-    double sT, cT;
-    lum::SinCos(turned, sT, cT);
-    const double t = lum::Tan(lum::kQuarterPi - m * 0.5);
-    const Value zeta(t * sT, -(t * cT));
-    const Value z = (zeta + 1.0) * 0.5, oneMinusZ(1 * 0.5 - zeta.real() * 0.5, 0 * 0.5 - zeta.imag() * 0.5);
+    Value zeta, zetaPlusOne;
+    if (p.latitude >= 0) {
+        const double a = lum::Atan(lum::Tan(lum::kQuarterPi - p.latitude * 0.5) / 3).ToScalar();
+        const double g = kHalfPi - 2 * a;
+        const double m = lum::Asin(-(lum::Cos(g) * sL)).ToScalar();
+        const double turned = lum::Atan2(lum::Tan(g), cL).ToScalar();
+        double sT, cT;
+        lum::SinCos(turned, sT, cT);
+        const double t = lum::Tan(lum::kQuarterPi - m * 0.5);
+        zeta = Value(t * sT, -(t * cT));
+        zetaPlusOne = zeta + 1.0;
+    } else {
+        // The turned frame's angle g = pi/2 - 2 atan(tan(pi/4 - phi/2) / 3) nears -pi/2 next to
+        // the South Pole, where that difference kept only 1e-16 of cos g, and zeta + 1 vanishes:
+        // the image, which moves as the square root of the distance from the pole there, lost
+        // half its digits (the pole itself lay 2.2e-8 above the base, where the 40-digit
+        // construction puts it, and the points around it with it). Here g = 2 atan(3 tan(delta/2))
+        // - pi/2, delta the distance from the pole, by its sine and cosine; the turned longitude
+        // atan2(tan g, cos(lambda - pi/2)) by the sine and cosine of beta, the angle + pi/2, from
+        // atan2's arguments scaled by cos g >= 0 (Y = cos g cos(lambda - pi/2), X = -sin g);
+        // zeta = -t (cos beta, sin beta) and zeta + 1 = ((1 - t) + 2 t sin^2(beta/2), -t sin beta),
+        // 1 - t = 2 tan(m/2) / (1 + tan(m/2)) and 2 sin^2(beta/2) = Y^2 / (r (r + X)) (r = |(X, Y)|;
+        // (r - X) / r where X < 0).
+        double s2b, c2b;
+        lum::SinCos(2 * lum::Atan(3 * lum::Tan((p.latitude + kHalfPi) * 0.5)).ToScalar(), s2b, c2b);
+        const double cG = s2b, X = c2b, Y = cG * cL, r = std::hypot(X, Y);
+        const double m = lum::Asin(-(cG * sL)).ToScalar();
+        const double t = lum::Tan(lum::kQuarterPi - m * 0.5), half = lum::Tan(m * 0.5);
+        // (Where X and Y both vanish, the turned longitude is atan2(0, 0) = 0, beta pi/2.)
+        const double sB = r > 0 ? Y / r : 1.0, cB = r > 0 ? X / r : 0.0;
+        const double twoSin2 = r > 0 ? (X > 0 ? Y * Y / (r * (r + X)) : (r - X) / r) : 1.0;
+        zeta = Value(-(t * cB), -(t * sB));
+        zetaPlusOne = Value(2 * half / (1 + half) + t * twoSin2, -(t * sB));
+    }
+    const Value z = zetaPlusOne * 0.5, oneMinusZ(1 * 0.5 - zeta.real() * 0.5, 0 * 0.5 - zeta.imag() * 0.5);
     const Value f = PolyhedronConformal::F21(0.5, 0.8333333333333334, 1.5, z, oneMinusZ);
-    Value tt = f * (c.rootTwo6 * Complex::Sqrt(zeta + 1.0));
+    Value tt = f * (c.rootTwo6 * Complex::Sqrt(zetaPlusOne));
     tt.real(tt.real() - c.baseOffset);
     return {-tt.imag() * c.scale, tt.real() * c.scale};
+}
+
+Spherical CoxTriangle::Refine(const Vector2& p, const Spherical& guess) const {
+    if (Spherical::IsValid(guess)) return guess;
+    const Constants& c = Get();
+    // Within 0.5 of the apex (1e-8 rad from the pole goes 0.15 from it) or 0.05 of the base's
+    // middle.
+    const double apex = c.apexOffset * c.scale, base = -c.baseOffset * c.scale;
+    if (!((std::fabs(p.x) < 0.5 && std::fabs(p.y - apex) < 0.5) || (std::fabs(p.x) < 0.05 && std::fabs(p.y - base) < 0.05))) return guess;
+    return kit::NextToEitherPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p);
 }
 
 IProjection::Boundary CoxTriangle::Outline(const ForwardTransformation&) {

@@ -47,7 +47,7 @@ struct AdamsHexagon : WorldFormulas {
 };
 
 struct CoxTriangle : WorldFormulas {
-    static constexpr auto kHooks = kit::Provides<CoxTriangle>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<CoxTriangle>(kit::Hook::kInDomain, kit::Hook::kRefine);
     static constexpr std::int32_t kAspectKind = 1;
     // In raw units the distance from the origin down to the base (the South Pole's image) and up
     // to the apex (the North Pole's), the scale and 2^(1/6).
@@ -56,6 +56,10 @@ struct CoxTriangle : WorldFormulas {
     };
     static const Constants& Get();
     Vector2 Forward(const Spherical& p) const noexcept;
+    // The poles are the apex, about which the map goes as the sixth root of the distance from
+    // the pole, and the base's middle, about which it goes as the square root: where the numeric
+    // inverse finds no point next to them, the search next to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const;
     static IProjection::Boundary Outline(const ForwardTransformation& projection);
 };
 

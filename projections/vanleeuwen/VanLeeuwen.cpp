@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace VanLeeuwen {
 
@@ -46,6 +47,36 @@ Polar::Polar(const kit::Inputs& in) : variant(static_cast<VanLeeuwenVariant>(in.
     planeRadius = lum::Sqrt((kThird - kSixth) / (tanRho * tanRho * 0.5 * lum::Sin(kSixth) * lum::Cos(kSixth)));
 }
 
+namespace {
+
+// The small-circle map's distance of the slice at distance d from Q (j = pi/2 - d) from the
+// plane centre, sqrt((pi/3 - 2m - sin(j) e) / (pi/6)). The radicand goes to zero as the square
+// of delta = d - asin(1/sqrt3), the distance of the slice from the face centre (the North Pole),
+// out of terms near 1: evaluated as it stands it kept only 1e-16 absolute, so within 1e-8 rad of
+// the pole every point had the image (0, 0) and its inverse came back 5e-9 rad off. Within
+// 0.01 rad of the centre it is delta sqrt(P(delta)) instead, P the Taylor series of
+// radicand / delta^2 through delta^15 (the series converges for |delta| < 0.1; its next term is
+// 2e-19 relative at 0.01, where the formula's own rounding is 1e-12 relative).
+double SmallCircleDistance(double d, double j, double m, double e) noexcept {
+    constexpr double kCentreFromQ = 0.61547970867038734;  // asin(1/sqrt3)
+    static constexpr double kP[] = {
+        1.653986686265376,   -2.3390904037010283, 11.026577908435842,   -63.740213500853024, 413.54261564096254,  -2925.8206005236684,
+        22040.600449880316,  -174034.50300535728, 1425233.09872329,     -12015850.723713487, 103730510.89824459,  -913267864.9721756,
+        8175114159.5998907,  -74224638384.609222, 682224960818.14966,   -6338075124406.0381,
+    };
+    const double delta = std::fabs(d - kCentreFromQ);
+    if (delta < 0.01) {
+        double p = kP[std::size(kP) - 1];
+        for (std::size_t i = std::size(kP) - 1; i-- > 0;) p = p * delta + kP[i];
+        return delta * lum::Sqrt(p);
+    }
+    // Zero at the face centre, where rounding may leave it a hair below.
+    const double radicand = (kThird - 2 * m - lum::Sin(j) * e) / (kThird + kThird - kHalfPi);
+    return lum::Sqrt(std::max(radicand, 0.0));
+}
+
+}  // namespace
+
 Vector2 Polar::SmallCircle(const Spherical& s) const noexcept {
     double d, a;
     fromQ->Inverse(s, d, a);
@@ -55,9 +86,7 @@ Vector2 Polar::SmallCircle(const Spherical& s) const noexcept {
     const double m = j == 0 ? kPi / 12 : lum::Atan(lum::Sin((k - j) / 2) / (lum::Sin((j + k) / 2) * kTanPiOver12)).ToScalar();
     const double r = lum::Atan(lum::Tan((k - j) / 2) * kEdgeRatio).ToScalar();
     const double e = kHalfEdge - 2 * r;
-    // Zero at the face centre, where rounding may leave it a hair below.
-    const double radicand = (kThird - 2 * m - lum::Sin(j) * e) / (kThird + kThird - kHalfPi);
-    const double dd = lum::Sqrt(std::max(radicand, 0.0));
+    const double dd = SmallCircleDistance(d, j, m, e);
     double w = a + kPi;
     while (w >= 2 * kPi) w -= 2 * kPi;
     while (w <= -2 * kPi) w += 2 * kPi;

@@ -71,19 +71,7 @@ struct Unmended {
     unsigned kinds;
 };
 constexpr Unmended kUnmended[] = {
-    {"Adams hemisphere in a square", kEdge},
-    {"Adams world in a square I", kEdge | kOwnPole},
-    {"Adams world in a square II", kEdge},
-    {"Cabot", kEdge},
-    {"Cox world in a triangle", kEdge | kOwnPole},
-    {"Hammer retroazimuthal back hemisphere", kEdge},
-    {"Hammer retroazimuthal front hemisphere", kEdge},
-    {"Larriv\xC3\xA9" "e", kEdge},
-    {"Vessik asymmetric", kEdge | kOwnPole},
-    {"conformal world in an ellipse", kEdge | kOwnPole},
-    {"oblated Lagrange", kEdge | kOwnPole},
-    {"small circle equal-area tetrahedron", kEdge},
-    {"van der Grinten II", kEdge | kOwnPole},
+    {"oblated Lagrange", kOwnPole},
 };
 
 unsigned UnmendedKinds(const std::string& name) {
@@ -349,7 +337,8 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         const char* name;
         bool wgs84;
         const ProjectionCenter* centre;
-        double latitude, longitude;  // degrees
+        double latitude, longitude;  // degrees, or radians where `radians`
+        bool radians = false;
     } rows[] = {
         {"Adams hemisphere in a square", false, nullptr, nextToPole, 0},
         {"Adams world in a square I", false, nullptr, nextToPole, 0},
@@ -408,13 +397,31 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
         {"lateral equidistant", false, nullptr, 0, 179.9999999},
         {"pseudorthographic", false, nullptr, -70.25, 180 - 1e-12},
         {"pseudorthographic", false, nullptr, -70.25, -180 + 1e-12},
+        // Points 1e-15 rad from the poles whose images were a unit beyond the map or among
+        // latitudes too close for the numeric inverse, and points on a pole curve.
+        {"Adams world in a square I", false, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"Adams world in a square I", false, nullptr, -kHalfPi + 1e-15, kPi, true},
+        {"Adams world in a square II", false, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"Adams hemisphere in a square", true, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"conformal world in an ellipse", true, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"conformal world in an ellipse", true, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"van der Grinten II", false, nullptr, kHalfPi - 1e-15, kPi, true},
+        {"van der Grinten II", true, nullptr, -kHalfPi + 1e-15, -kPi - 1e-12, true},
+        {"Cox world in a triangle", false, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"Cox world in a triangle", false, nullptr, -kHalfPi + 1e-15, kPi, true},
+        {"Cox world in a triangle", true, nullptr, -kHalfPi + 1e-15, 0.7, true},
+        {"small circle equal-area tetrahedron", false, nullptr, kHalfPi - 1e-15, 0.7, true},
+        {"small circle equal-area tetrahedron", true, nullptr, kHalfPi - 1e-15, kPi, true},
+        {"Vessik asymmetric", false, nullptr, -90, 0},
+        {"Vessik asymmetric", false, nullptr, -kHalfPi + 1e-15, -kPi + 1e-12, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.name) + (row.wgs84 ? " on WGS 84" : "") + " at " + std::to_string(row.latitude) + ", " +
                      std::to_string(row.longitude));
         const auto map = MapOf(row.name, row.wgs84, row.centre);
         ASSERT_TRUE(map);
-        const Spherical p(row.latitude * kDegree, row.longitude * kDegree, 0);
+        const double unit = row.radians ? 1 : kDegree;
+        const Spherical p(row.latitude * unit, row.longitude * unit, 0);
         const Vector2 v = map->Forward(p);
         ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
         const Spherical back = map->Inverse(v);

@@ -57,7 +57,9 @@ TEST(AdamsHexagon, WorkedValues) {
 
 TEST(CoxTriangle, WorkedValuesAndOutline) {
     const auto map = Map("Cox world in a triangle");
-    ExpectAt(*map, -90, 0, 0, -2.464886116813267, 1e-12);
+    // The South Pole at the base's middle, as the construction at 40 digits puts it (the forward
+    // once put it 2.2e-8 above).
+    ExpectAt(*map, -90, 0, 0, -2.4648861384919468, 1e-15);
     ExpectAt(*map, 90, 0, 0, 8.134946363220756, 1e-14);
     // Near the apex the image moves as the sixth root of the distance.
     const Vector2 nearApex = map->Forward({kHalfPi - 1e-12, 0.3, 0});

@@ -82,4 +82,21 @@ TEST(PolyhedralReference, AdamsAndCoxOverTheGlobe) {
                 worst[0][0], worst[0][1], worst[1][0], worst[1][1]);
 }
 
+// Next to the South Pole, where the image moves as the square root of the distance from it, the
+// forward once kept half its digits (the pole 2.2e-8 above the base, the points around it with
+// it).
+TEST(PolyhedralReference, CoxNextToTheSouthPole) {
+    const auto rows = Numbers("cox_south_mp.csv");
+    ASSERT_EQ(rows.size(), 111u);
+    const auto map = Map("Cox world in a triangle");
+    double worst = 0;
+    for (const auto& r : rows) {
+        const Vector2 v = map->Forward({r[0], r[1], 0});
+        const double error = std::hypot(v.x - r[2], v.y - r[3]);
+        worst = std::fmax(worst, error);
+        EXPECT_LT(error, 1e-14) << r[0] << " " << r[1];
+    }
+    std::printf("Cox triangle next to the South Pole against mpmath: worst %.3g\n", worst);
+}
+
 }  // namespace

@@ -6,11 +6,15 @@
 #include "projectionbase/ProjectionFactoryError.h"
 #include "projections/vanleeuwen/VanLeeuwen.h"
 
+#include "ReferenceTable.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <random>
+#include <string>
 
 namespace VanLeeuwenTestFile {
 namespace {
@@ -134,6 +138,38 @@ TEST(VanLeeuwen, NumericInverseRoundTrips) {
         }
         EXPECT_LT(worst, 1e-9) << variant;
     }
+}
+
+// Next to the North Pole, the centre of the central face, the small-circle net against the
+// construction at 40 digits (make_vanleeuwen_mp.py): within 1e-8 rad of the pole the slice's
+// radicand once lost every digit, so those points all had the image (0, 0).
+TEST(VanLeeuwen, SmallCircleNetNextToThePoleAgreesWithFortyDigits) {
+    const auto map = Variant(0);
+    const auto rows = ReferenceTable::Read(std::string(LUM_TEST_DATA_DIR) + "/small_circle_pole_mp.csv", 1);
+    ASSERT_EQ(rows.size(), 276u);
+    double worstNear = 0, worst = 0;
+    for (const auto& cells : rows) {
+        const std::vector<double> r = ReferenceTable::Numbers(cells);
+        const Vector2 v = At(*map, r[0], r[1]);
+        const double error = std::hypot(v.x - r[2], v.y - r[3]), size = std::hypot(r[2], r[3]);
+        // Within 0.01 rad of the pole (the series) only the point's distance from the face
+        // centre, rounded to 2e-16 rad in the face frame, is off; beyond it the formula's
+        // radicand keeps 1e-16 absolute, which the square root spreads over the image's size.
+        const bool series = size < 0.0125;
+        EXPECT_LE(error, series ? 1e-15 + 1e-14 * size : 1e-15 / size) << r[0] << " " << r[1];
+        (series ? worstNear : worst) = std::fmax(series ? worstNear : worst, error);
+    }
+    std::printf("small-circle net against mpmath: worst %.3g within 0.01 rad of the pole, %.3g beyond\n", worstNear, worst);
+}
+
+// The points next to the pole come back from the numeric inverse: their images are distinct.
+TEST(VanLeeuwen, SmallCircleNetInvertsNextToThePole) {
+    const auto map = Variant(0);
+    for (const double distance : {0.0, 1e-15, 1e-12, 1e-9, 1e-6})
+        for (const double lambda : {0.0, 0.7, -2.0, kPi, -kPi + 1e-12}) {
+            const Spherical p{kHalfPi - distance, lambda, 0};
+            EXPECT_LT(AngularError(p, map->Inverse(map->Forward(p))), 1e-14) << distance << " " << lambda;
+        }
 }
 
 int ErrorCode(const std::function<void()>& make) {

@@ -13,6 +13,10 @@
 #   adams_cox_mp.csv  Adams' hexagon (map 0) and Cox's triangle (map 1) over the globe: map,
 #                     latitude, longitude (radians), x, y; random points and points near the corners
 #                     (Adams: the equator at 90, -30, -150 degrees; Cox: the North Pole).
+#   cox_south_mp.csv  Cox's triangle next to the South Pole, the middle of its base: latitude,
+#                     longitude (radians), x, y at distances from 0 to 0.5 rad from the pole (as
+#                     the program reads a latitude: its sum with the double nearest pi/2) on 12
+#                     meridians, and 1e-12 rad from it on the meridians 0, -180 and 1e-15 rad short of +180 degrees
 #   icosahedron_table_mp.csv  the icosahedron approximate face's conformal table: lattice index,
 #                     the lattice point (x, y, accumulated in doubles row by row as the program
 #                     does), the conformal image (x, y) of its Fuller preimage, and 1 for a point on
@@ -278,6 +282,24 @@ def world_rows():
     return out
 
 
+def cox_south_rows():
+    # The distance from the pole as the program reads a latitude: its sum with the double nearest
+    # pi/2 (exact), so that -pi/2 as a double is the pole itself.
+    half_pi = 1.5707963267948966
+    out = []
+    for distance in (0, 2.220446049250313e-16, 1e-15, 1e-12, 1e-9, 1e-6, 1e-3, 0.05, 0.5):
+        for i in range(12):
+            phi = -half_pi + distance
+            lam = -3.141592653589793 + (i + 0.29) * (2 * 3.141592653589793 / 12)
+            x, y = cox(-pi / 2 + (mp.mpf(phi) + mp.mpf(half_pi)), mp.mpf(lam))
+            out.append(",".join([repr(phi), repr(lam), g17(x), g17(y)]))
+    for lam in (-3.141592653589793, 0.0, 3.1415926535897922):
+        phi = -half_pi + 1e-12
+        x, y = cox(-pi / 2 + (mp.mpf(phi) + mp.mpf(half_pi)), mp.mpf(lam))
+        out.append(",".join([repr(phi), repr(lam), g17(x), g17(y)]))
+    return out
+
+
 # ---- the icosahedron approximate face's table ----
 FS5 = 1 / mp.sqrt(3)
 FR5 = mp.sqrt(5)
@@ -333,6 +355,7 @@ TABLES = {
     "hyp2f1_mp.csv": ("# a,b,c,Re z,Im z,Re w,Im w,Re F,Im F (mpmath 40 digits)\n", hyp_rows),
     "facemaps_mp.csv": ("# solid,latitude,longitude,x,y (mpmath 40 digits)\n", face_rows),
     "adams_cox_mp.csv": ("# map,latitude,longitude,x,y (0 Adams hexagon, 1 Cox triangle; mpmath 40 digits)\n", world_rows),
+    "cox_south_mp.csv": ("# latitude,longitude,x,y (Cox triangle next to the South Pole; mpmath 40 digits)\n", cox_south_rows),
     "icosahedron_table_mp.csv": ("# index,lattice x,lattice y,x,y,on a side (mpmath 40 digits)\n", table_rows),
 }
 for name, (head, rows) in TABLES.items():
