@@ -14,6 +14,7 @@
 // (y' + i x')/2, so W = (1 + Z)/(1 - Z) for Z = (y' + i x')/2, lambda = arg W / n and phi the
 // latitude whose tan(pi/4 + phi/2)^n is |W| / C. The oblated map inverts numerically.
 
+#include "projection/kit/NextToPole.h"
 #include "projections/conformalworld/ConformalWorldFamily.h"
 #include "projections/mercator/MercatorFamily.h"
 #include "runtime/angles/Angle.h"
@@ -95,7 +96,7 @@ struct LagrangeFormulas : Formulas {
 };
 
 struct OblatedLagrangeFormulas : Formulas {
-    static constexpr auto kHooks = kit::Provides<OblatedLagrangeFormulas>(kit::Hook::kInDomain);
+    static constexpr auto kHooks = kit::Provides<OblatedLagrangeFormulas>(kit::Hook::kInDomain, kit::Hook::kRefine);
     static constexpr const char* kScaling = "Scaling";
 
     std::shared_ptr<IProjection> inner;
@@ -118,6 +119,16 @@ struct OblatedLagrangeFormulas : Formulas {
             pr = r;
         }
         return {(zr * pr - zi * pi) * oneOverT, (zr * pi + zi * pr) * oneOverT};
+    }
+
+    // The poles are the oval's top and bottom, about which the map goes as the square root of
+    // the distance from the pole: where the numeric inverse finds no point there, the search next
+    // to the pole answers.
+    Spherical Refine(const Vector2& p, const Spherical& guess) const {
+        if (Spherical::IsValid(guess)) return guess;
+        const double pole = Forward({kHalfPi, 0, 0}).y;
+        if (!(std::fabs(p.x) < 0.05 && std::fabs(std::fabs(p.y) - pole) < 0.05)) return guess;
+        return kit::NextToPole([this](double phi, double lambda) { return Forward({phi, lambda, 0}); }, p.y < 0 ? -kHalfPi : kHalfPi, p);
     }
 
     static IProjection::Boundary Outline(const ForwardTransformation& projection) {

@@ -8,8 +8,8 @@
 // - plane points of magnitude 1e300, the largest double, 1e-300 and the smallest subnormal, in
 //   each of eight directions, invert to no point or to one whose image is the plane point (to
 //   1e-9 of its size or of 1, beside what the rounding of the answer moves its image).
-// Entries not mended yet are listed with the kinds they still miss (kUnmended). Set
-// LUM_EDGE_ALL=1 to print every fault, not the first of each subject.
+// Every entry holds every rule: no map is excused. Set LUM_EDGE_ALL=1 to print every fault, not
+// the first of each subject.
 
 #include "../azimuthal/AzimuthalTestSupport.h"
 
@@ -44,7 +44,6 @@ struct Subject {
     std::string name;
     std::shared_ptr<IFullProjection> map;
     bool halfOpen;  // its inverse takes the longitudes [-pi, pi): +180 is swept as -180
-    unsigned unmended;  // the kinds of fault it is known to have (kUnmended)
 };
 
 // Maps whose inverse takes the half-open [-pi, pi) by definition, as the round-trip sweep has them.
@@ -52,7 +51,7 @@ bool HalfOpen(const std::string& name, std::uint32_t aspect) {
     return name == "geographic projection" && aspect == 0;
 }
 
-// The kinds of fault the sweep tells apart.
+// The kinds of fault the sweep tells apart, named in its messages.
 enum Kind : unsigned {
     kEdge = 1,     // a point at a pole or the seam (or 1e-15 or 1e-12 rad beside it) does not come back
     kOwnPole = 2,  // a point at an oblique map's own pole, or next to it, does not come back
@@ -60,24 +59,14 @@ enum Kind : unsigned {
     kDefined = 8,  // a point the map says it maps has no image
 };
 
-// Entries that do not hold every rule yet, with the kinds they still miss somewhere (on the
-// sphere or WGS 84, at the default or the oblique centre). Their faults of those kinds are
-// counted and printed, not failed; any other fault of theirs fails. Nearly all of them invert by
-// the generic numeric search or read their latitude from a sine next to 1 at the pole, where the
-// shared checks of the inverse cannot make up the digits the search or the formula lost; they
-// want their own inverses mended, map by map.
-struct Unmended {
-    const char* name;
-    unsigned kinds;
-};
-constexpr Unmended kUnmended[] = {
-    {"oblated Lagrange", kOwnPole},
-};
-
-unsigned UnmendedKinds(const std::string& name) {
-    for (const Unmended& u : kUnmended)
-        if (name == u.name) return u.kinds;
-    return 0;
+const char* KindName(unsigned kind) {
+    switch (kind) {
+        case kEdge: return "edge: ";
+        case kOwnPole: return "own pole: ";
+        case kPlane: return "plane: ";
+        case kDefined: return "defined: ";
+        default: return "";
+    }
 }
 
 std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const char* datumName) {
@@ -85,9 +74,9 @@ std::vector<Subject> Subjects(const std::shared_ptr<const Datum>& datum, const c
     ForEachCatalogueFactory([&](const std::string& name, std::uint32_t i, const std::shared_ptr<IProjectionFactory>& factory) {
         const std::string label = name + " / aspect " + std::to_string(i) + " / " + datumName;
         if (auto map = MapWithFactoryDefaults(name, *factory, datum, factory->GetDefaultCenter()))
-            subjects.push_back({label, map, HalfOpen(name, i), UnmendedKinds(name)});
+            subjects.push_back({label, map, HalfOpen(name, i)});
         if (auto map = MapWithFactoryDefaults(name, *factory, datum, ProjectionCenter(0.7, 0.4, 0.3)))
-            subjects.push_back({label + " at (0.7, 0.4, 0.3)", map, false, UnmendedKinds(name)});
+            subjects.push_back({label + " at (0.7, 0.4, 0.3)", map, false});
     });
     return subjects;
 }
@@ -217,28 +206,23 @@ std::vector<Vector2> ExtremePlanePoints() {
 }
 
 struct Faults {
-    int checks = 0, count = 0, unmended = 0;
-    unsigned excused = 0;  // the kinds counted in `unmended`, not failed
+    int checks = 0, count = 0;
     std::string text;
     void Note(bool ok, const char* format, double a, double b, double c, double d, double e = 0, double f = 0) { Note(ok, 0, format, a, b, c, d, e, f); }
     void Note(bool ok, unsigned kind, const char* format, double a, double b, double c, double d, double e = 0, double f = 0) {
         ++checks;
         if (ok) return;
-        if (kind & excused) {
-            ++unmended;
-            return;
-        }
         if (count++ && !std::getenv("LUM_EDGE_ALL")) return;
         char line[320];
         std::snprintf(line, sizeof line, format, a, b, c, d, e, f);
         text += "\n  ";
+        text += KindName(kind);
         text += line;
     }
 };
 
-Faults Sweep(const IFullProjection& map, bool halfOpen, unsigned excused) {
+Faults Sweep(const IFullProjection& map, bool halfOpen) {
     Faults faults;
-    faults.excused = excused;
     const std::vector<Spherical> ownPoles = OwnPoles(map);
     for (Spherical p : EdgePoints(map)) {
         if (halfOpen && p.longitude == kPi) p.longitude = -kPi;
@@ -305,16 +289,14 @@ TEST_P(EdgeSweep, EdgesComeBackAndExtremePlanePointsInvertToTheirOwnPreimageOrNo
     const auto datum = std::make_shared<const Datum>(ellipsoid ? Datum::WGS84() : Datum::DefaultSphere());
     const auto subjects = Subjects(datum, ellipsoid ? "WGS 84" : "sphere");
     ASSERT_FALSE(subjects.empty());
-    int checks = 0, failing = 0, unmended = 0;
+    int checks = 0, failing = 0;
     for (std::size_t i = static_cast<std::size_t>(shard); i < subjects.size(); i += kShards) {
-        const Faults faults = Sweep(*subjects[i].map, subjects[i].halfOpen, subjects[i].unmended);
+        const Faults faults = Sweep(*subjects[i].map, subjects[i].halfOpen);
         checks += faults.checks;
-        unmended += faults.unmended;
-        if (faults.unmended) std::printf("%-70s %d faults of kinds not mended yet\n", subjects[i].name.c_str(), faults.unmended);
         if (faults.count) ++failing;
         EXPECT_EQ(faults.count, 0) << subjects[i].name << faults.text;
     }
-    std::printf("%zu subjects, %d checks, %d subjects failing, %d faults of kinds not mended yet\n", subjects.size(), checks, failing, unmended);
+    std::printf("%zu subjects, %d checks, %d subjects failing\n", subjects.size(), checks, failing);
 }
 
 INSTANTIATE_TEST_SUITE_P(Datums, EdgeSweep, ::testing::Combine(::testing::Values(0, 1), ::testing::Range(0, kShards)));
@@ -439,41 +421,6 @@ TEST(EdgeCases, PointsAtThePolesAndTheSeamComeBack) {
 // search: once refused (no point), as the search's steps through the sphere kept the direction
 // from the turned pole only to the turn's rounding. Each comes back within 1e-12 rad or what its
 // image leaves undetermined (as the sweep measures it), or as another point of the same image.
-TEST(EdgeCases, PointsNextToAnObliqueMapsOwnPoleComeBack) {
-    const struct {
-        const char* name;
-        double distance, azimuth;  // from the own pole of the north, rad
-    } rows[] = {
-        {"Larriv\xC3\xA9" "e", 1e-9 * kDegree, 0.5 * kPi},
-        {"TsNIIGAiK", 1e-9 * kDegree, kPi},
-        {"A4", 1e-15, 0},
-        {"Cabot", 1e-15, 0.5 * kPi},
-        {"Craig retroazimuthal", 1e-15, 2.0},
-        {"Hammer retroazimuthal front hemisphere", 1e-15, 0},
-        {"H\xC3\xB6lzel", 1e-15, kPi},
-        {"armadillo", 1e-9 * kDegree, 2.0},
-        {"simple equal-area homotopy", 1e-15, -0.5 * kPi},
-        {"Adams world in a square II", 1e-9 * kDegree, kPi},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(row.distance) + " rad, azimuth " + std::to_string(row.azimuth));
-        const auto map = MapOf(row.name, false, &kOblique);
-        ASSERT_TRUE(map);
-        const std::vector<Spherical> poles = OwnPoles(*map);
-        ASSERT_FALSE(poles.empty());
-        for (const Spherical& own : poles) {
-            const Spherical p = Moved(own, row.distance, row.azimuth);
-            const Vector2 v = map->Forward(p);
-            if (!(std::isfinite(v.x) && std::isfinite(v.y))) continue;  // a pole off the map (a retroazimuthal's far one)
-            const Spherical back = map->Inverse(v);
-            ASSERT_TRUE(Spherical::IsValid(back)) << "no point for " << v.x << " " << v.y;
-            const Vector2 again = map->Forward(back);
-            if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) continue;
-            const double undetermined = std::fmax(Undetermined(*map, p), std::fmax(UndeterminedToward(*map, p, own), UndeterminedInClassFrame(*map, p)));
-            EXPECT_LE(Separation(back, p), kRoundTrip + 4 * undetermined) << back.latitude << " " << back.longitude;
-        }
-    }
-}
 
 // Plane points far off the map, or next to its centre by a subnormal, invert to no point or to
 // the point whose image they are.
@@ -577,23 +524,30 @@ TEST(EdgeCases, DefinedPointsHaveImages) {
 // within 1e-12 rad, or to a point of the same image, or within what the rounding of the image
 // leaves undetermined.
 TEST(EdgeCases, PointsNextToAnObliqueMapsOwnPolesComeBack) {
-    for (const char* name : {"Denoyer semi-elliptical", "TsNIIGAiK", "Putni\u1E47\u0161 P6"}) {
+    const char* const names[] = {
+        "Denoyer semi-elliptical", "TsNIIGAiK", "Putni\u1E47\u0161 P6", "Larriv\xC3\xA9" "e", "A4", "Cabot", "Craig retroazimuthal",
+        "Hammer retroazimuthal front hemisphere", "H\xC3\xB6lzel", "armadillo", "simple equal-area homotopy",
+        "Adams world in a square II", "oblated Lagrange",
+    };
+    for (const char* name : names) {
         SCOPED_TRACE(name);
         const auto map = MapOf(name, false, &kOblique);
+        ASSERT_TRUE(map);
         const std::vector<Spherical> poles = OwnPoles(*map);
-        ASSERT_EQ(poles.size(), 2u);
+        ASSERT_FALSE(poles.empty());
         for (const Spherical& own : poles) {
             for (const double distance : {0.0, 1e-15, 1e-9 * kDegree}) {
                 for (const double azimuth : {0.0, 0.5 * kPi, kPi, -0.5 * kPi, 2.0}) {
                     const Spherical p = distance == 0 ? own : Moved(own, distance, azimuth);
                     const Vector2 v = map->Forward(p);
-                    ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+                    if (!(std::isfinite(v.x) && std::isfinite(v.y))) continue;  // a pole off the map (a retroazimuthal's far one)
                     const Spherical back = map->Inverse(v);
                     ASSERT_TRUE(Spherical::IsValid(back)) << p.latitude << " " << p.longitude << " -> " << v.x << " " << v.y;
                     if (Separation(back, p) <= kRoundTrip || SharesImageInClassFrame(*map, v)) continue;
                     const Vector2 again = map->Forward(back);
                     if (std::hypot(again.x - v.x, again.y - v.y) <= kRoundTrip * std::fmax(1, std::hypot(v.x, v.y))) continue;
-                    EXPECT_LE(Separation(back, p), kRoundTrip + 4 * std::fmax(UndeterminedToward(*map, p, own), UndeterminedInClassFrame(*map, p)));
+                    const double undetermined = std::fmax(Undetermined(*map, p), std::fmax(UndeterminedToward(*map, p, own), UndeterminedInClassFrame(*map, p)));
+                    EXPECT_LE(Separation(back, p), kRoundTrip + 4 * undetermined) << distance << " rad, azimuth " << azimuth;
                 }
             }
         }
