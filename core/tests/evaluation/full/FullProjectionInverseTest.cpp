@@ -92,7 +92,7 @@ TEST(FullProjectionInverse, ACopyThatChangesItsMapSharesNoCover) {
     larger->SetPostTransform(std::make_shared<const ScaleTransform>(2.0));
     for (const Spherical& p : {Spherical(0.3, 3.0, 0), Spherical(-1.2, -2.9, 0), Spherical(1.0, 0.5, 0)}) {
         const Vector2 target = larger->Forward(p);
-        if (p.latitude != 1.0) EXPECT_TRUE(std::isnan(full->Inverse(target).latitude)) << target;  // off the smaller map
+        if (p.latitude != 1.0) { EXPECT_TRUE(std::isnan(full->Inverse(target).latitude)) << target; }  // off the smaller map
         const Spherical back = larger->Inverse(target);
         EXPECT_NEAR(back.latitude, p.latitude, 1e-12) << target;
         EXPECT_NEAR(back.longitude, p.longitude, 1e-12) << target;
@@ -158,8 +158,9 @@ TEST(FullProjectionInverse, TheOutlineComesBackThroughAScaledFrame) {
                 EXPECT_LE(std::hypot(again.x - v.x, again.y - v.y), 1e-14 * std::fabs(scale) * 4);
                 // Beyond the outline by a millionth of its size: no point.
                 const Vector2 beyond{v.x * (1 + 1e-6), v.y * (1 + 1e-6)};
-                if (std::fabs(p.latitude) == kHalfPi || std::fabs(p.longitude) == kPi)
+                if (std::fabs(p.latitude) == kHalfPi || std::fabs(p.longitude) == kPi) {
                     EXPECT_FALSE(Spherical::IsValid(full->Inverse(beyond))) << scale << " at " << p.latitude << ", " << p.longitude;
+                }
             }
         }
     }
