@@ -173,17 +173,19 @@ const std::map<std::string, ReferenceMap>& Maps() {
     return maps;
 }
 
-// The kinds of fault the sweep tells apart, for the maps whose faults are known and being mended
-// (the catalogue's edge sweep lists them too): their faults of those kinds are counted and
-// printed, not failed.
+// The kinds of fault the sweep tells apart, for the maps whose faults are known and not mended
+// yet: their faults of those kinds are counted and printed, not failed. Larrivée next to its
+// pole: the reference's image lies between the images of two neighbouring doubles of latitude
+// (sqrt(cos phi) steps by 1e-8 there), which our inverse refuses. The flat-pole parabolic's
+// corner a few units in the last place out, refused by the shared walk along the pole line. The
+// orthographic's rim point that its forward leaves out.
 enum Kind : unsigned { kTrip = 1, kOwnPole = 2, kPlane = 4 };
 struct Known {
     const char* key;
     unsigned kinds;
 };
 constexpr Known kKnown[] = {
-    {"adams_hemi", kOwnPole}, {"d3:larrivee", kTrip | kOwnPole}, {"larr", kTrip | kOwnPole},
-    {"mbtfpp", kTrip | kOwnPole}, {"ortho", kTrip},
+    {"d3:larrivee", kTrip | kOwnPole}, {"larr", kTrip | kOwnPole}, {"mbtfpp", kTrip | kOwnPole}, {"ortho", kTrip},
 };
 
 unsigned KnownKinds(const std::string& key) {
