@@ -55,7 +55,8 @@ private:
 };
 
 // A task that runs a stored callable; an empty callable fails the task (std::bad_function_call).
-class functional_task : public task_base {
+// Final, so that dropping one destroys its callable without a further indirect call.
+class functional_task final : public task_base {
 public:
     explicit functional_task(std::function<void()> function) : fFunction(std::move(function)) {}
     // The stored callable made straight from `function`, without a std::function to move.
