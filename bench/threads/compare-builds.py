@@ -66,7 +66,9 @@ def main():
     parser.add_argument("programs", nargs="+")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--min-time", type=float, default=0.3)
-    parser.add_argument("--threads", type=int, default=os.cpu_count())
+    # The processors this process may run on (under taskset, the set given), as the programs
+    # themselves count them; the machine's count would crowd a pinned run with extra threads.
+    parser.add_argument("--threads", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--shapes", default=".", help="regular expression choosing the shapes")
     args = parser.parse_args()
     shapes = [s for s in SHAPES if re.search(args.shapes, s)]

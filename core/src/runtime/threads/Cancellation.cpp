@@ -5,14 +5,17 @@ namespace {
 // with the flag's address, the pointer would be made on each thread's first use, and every access
 // would first ask whether it has been (every task binds and restores it).
 thread_local CancelFlag tOwnFlag = 0;
-thread_local CancelFlag* tCancelFlag = nullptr;
 thread_local ProgressFraction* tProgress = nullptr;
 thread_local thread_pool* tPool = nullptr;
 thread_local const ScopedWaiterFlag* tWaiters = nullptr;  // innermost first
 }  // namespace
 
-CancelFlag* CurrentCancelFlag() noexcept { return tCancelFlag != nullptr ? tCancelFlag : &tOwnFlag; }
-void SetCurrentCancelFlag(CancelFlag* flag) noexcept { tCancelFlag = flag; }
+thread_local constinit CancelFlag* cancellation_detail::tCancelFlag = nullptr;
+
+CancelFlag* CurrentCancelFlag() noexcept {
+    using cancellation_detail::tCancelFlag;
+    return tCancelFlag != nullptr ? tCancelFlag : &tOwnFlag;
+}
 
 bool CancelRequested() noexcept {
     if (CurrentCancelFlag()->load(std::memory_order_relaxed) != 0) return true;

@@ -23,8 +23,14 @@ public:
 // since a late read only delays the reaction by one check.
 using CancelFlag = std::atomic<std::uint8_t>;
 
+namespace cancellation_detail {
+// The flag bound on this thread; null stands for the thread's own flag. Constant-initialised, so
+// that reaching it from other files costs no initialisation check: every task binds it.
+extern thread_local constinit CancelFlag* tCancelFlag;
+}  // namespace cancellation_detail
+
 CancelFlag* CurrentCancelFlag() noexcept;
-void SetCurrentCancelFlag(CancelFlag* flag) noexcept;
+inline void SetCurrentCancelFlag(CancelFlag* flag) noexcept { cancellation_detail::tCancelFlag = flag; }
 
 // Clears the current flag, then throws cancel_exception.
 [[noreturn]] void ThrowCancelled();

@@ -14,13 +14,8 @@ parallel_job::~parallel_job() {
     Collect(true);
 }
 
-void parallel_job::AddTask(std::shared_ptr<task_base> task) {
-    if (fFunction) throw std::logic_error("parallel_job: task objects added to a job of index tasks");
-    // Jobs are made afresh for each batch, so a job of a hundred tasks would otherwise grow its
-    // list seven times, a third of what adding a task costs; one allocation of 1 KB (served from
-    // the allocator's per-thread cache) holds the tasks of most jobs.
-    if (fTasks.capacity() == 0) fTasks.reserve(kFirstTaskCapacity);
-    fTasks.push_back(std::move(task));
+void parallel_job::ThrowMixedTasks() {
+    throw std::logic_error("parallel_job: task objects added to a job of index tasks");
 }
 
 void parallel_job::AddTasks(std::size_t count, std::function<void(std::size_t index)> function) {

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class thread_pool;
 
@@ -32,8 +33,16 @@ public:
     // for, so that the pool never refers to a destroyed job.
     virtual ~parallel_job();
 
-    // Only before Start, on the creating thread.
-    void AddTask(std::shared_ptr<task_base> task);
+    // Only before Start, on the creating thread. Inline: jobs are filled a task at a time, by the
+    // hundred, and a call would pass the pointer through memory twice.
+    [[gnu::always_inline]] void AddTask(std::shared_ptr<task_base> task) {
+        if (fFunction) ThrowMixedTasks();
+        // Jobs are made afresh for each batch, so a job of a hundred tasks would otherwise grow
+        // its list seven times; one allocation of 1 KB (served from the allocator's per-thread
+        // cache) holds the tasks of most jobs.
+        if (fTasks.capacity() == 0) fTasks.reserve(kFirstTaskCapacity);
+        fTasks.push_back(std::move(task));
+    }
     // Index tasks, for work that is a function over the indices 0 .. count-1 (rows, tiles,
     // chunks): `count` tasks, the i-th of which calls function(i), e.g.
     //     job.AddTasks(rows, [&](std::size_t row) { FillRow(image, row); });
@@ -68,6 +77,7 @@ public:
 
 private:
     static constexpr std::size_t kFirstTaskCapacity = 64;
+    [[noreturn]] static void ThrowMixedTasks();
     void WaitCancellable();
     void Collect(bool listed);
 

@@ -3,12 +3,15 @@
 // the task's own cancel flag is the current flag, so CheckCancelled() in run() notices when the
 // job cancels the task. Tasks are held by shared pointers and run at most once.
 
+#include "runtime/memory/BlockCache.h"
 #include "runtime/threads/Cancellation.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 class task_base {
 public:
@@ -52,9 +55,15 @@ private:
 };
 
 // A task that runs a stored callable; an empty callable fails the task (std::bad_function_call).
-class functional_task : public task_base {
+// Final, so that dropping one destroys its callable without a further indirect call.
+class functional_task final : public task_base {
 public:
     explicit functional_task(std::function<void()> function) : fFunction(std::move(function)) {}
+    // The stored callable made straight from `function`, without a std::function to move.
+    template <class Function>
+        requires(!std::is_same_v<std::decay_t<Function>, std::function<void()>> &&
+                 std::is_invocable_r_v<void, std::decay_t<Function>&>)
+    explicit functional_task(Function&& function) : fFunction(std::forward<Function>(function)) {}
 
 protected:
     void run() override { fFunction(); }
@@ -63,4 +72,13 @@ private:
     std::function<void()> fFunction;
 };
 
-std::shared_ptr<functional_task> MakeFunctionalTask(std::function<void()> function);
+// A new task that runs `function` (any callable without arguments; an empty std::function or
+// function pointer fails the task). Jobs make and drop tasks by the thousand, mostly on the
+// owner's thread: the object and its counts are one block of that thread's cache of freed blocks,
+// and the callable is stored where it is made, so that making a task costs no call, no
+// intermediate std::function and no heap allocation once the thread has dropped tasks before.
+template <class Function>
+std::shared_ptr<functional_task> MakeFunctionalTask(Function&& function) {
+    return std::allocate_shared<functional_task>(CachedAllocator<functional_task>(),
+                                                 std::forward<Function>(function));
+}

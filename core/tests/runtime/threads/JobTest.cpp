@@ -61,6 +61,17 @@ TEST(ThreadsTask, ExecuteRecordsHowRunEnded) {
     }
 }
 
+// A callable of any kind is stored as made; a null function pointer stands for an empty callable
+// and fails the task rather than being called.
+TEST(ThreadsTask, ANullFunctionPointerFailsTheTask) {
+    DrainErrors();
+    void (*none)() = nullptr;
+    auto task = MakeFunctionalTask(none);
+    task->Execute();
+    EXPECT_EQ(task->GetState(), task_base::kFailed);
+    EXPECT_EQ(DrainErrors(), std::vector<std::string>{std::bad_function_call().what()});
+}
+
 TEST(ThreadsTask, RunSeesItsOwnCancelRequest) {
     auto task = MakeFunctionalTask([] { CheckCancelled(); });
     task->Cancel();
