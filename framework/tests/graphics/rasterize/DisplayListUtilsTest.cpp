@@ -572,6 +572,9 @@ TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
         seen = chunksDone(*marks);
     }
     thread->Cancel();
+    // Chunks may still finish between the look above and the cancel: count again after it.
+    *marks |= *image->TakeChangedTiles();
+    const int atCancel = chunksDone(*marks);
     thread->Join();
     *marks |= *image->TakeChangedTiles();
     const int done = chunksDone(*marks);
@@ -580,7 +583,8 @@ TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
     EXPECT_GE(seen, 1);
     // Two threads draw chunks: the pool's worker and the waiting caller, which helps; each
     // finishes at most the chunk it is in.
-    EXPECT_LE(done, seen + 2);
+    EXPECT_LE(done, atCancel + 2);
+    EXPECT_LT(done, 64);
     EXPECT_EQ(utils.Pool().InUse(), 0u);
 }
 
