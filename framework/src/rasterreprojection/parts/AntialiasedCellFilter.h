@@ -282,7 +282,7 @@ public:
     // arguments and members went through memory for every pixel.
     [[gnu::always_inline]] ReprojectHitFilter(Resources& r, SourceCarrier& carrier, SampleList& samples, Vector2 fraction,
                                               Vector2 destination, Vector2 exact, Vector2 startImage, Vector3 startTurned = Vector3())
-        : fR(r), fC(r.context), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
+        : fR(r), fCarrier(carrier), fSamples(samples), fFraction(fraction), fDestination(destination) {
         // The fill asks for both points again: s + (0, 1) is cell (sx, sy + 1) plus the
         // fraction, and s + (1, 0) cell (sx + 1, sy) plus it, to the bit. The start cell is s
         // less the fraction, exactly.
@@ -461,7 +461,6 @@ private:
     }
 
     Resources& fR;
-    const ContextImpl& fC;
     SourceCarrier& fCarrier;
     SampleList& fSamples;
     Vector2 fFraction;

@@ -8,7 +8,7 @@
 #include <functional>
 
 class CairoGraphicsPort;
-class DrawContext;
+struct DrawContext;
 class ModelObject;
 class PixelSurface;
 class ThreadRenderedImageItem;

@@ -45,8 +45,7 @@ bool WinForms::ProjectionCenterDlgManager::Run(const Input& input, Result& resul
 }
 
 WinForms::ProjectionCenterDlgManager::ProjectionCenterDlgManager(const Input& input, Result& result)
-    : fInput(input),
-      fResult(result),
+    : fResult(result),
       fLatitude(input.center.GetLatitude() * lum::kDegreesPerRadian),
       fLongitude(input.center.GetLongitude() * lum::kDegreesPerRadian),
       fTransversal(input.center.GetRotation() * lum::kDegreesPerRadian),

@@ -69,7 +69,6 @@ private:
     void ChooseViewType(IControls& controls, std::int32_t type);
     void Accept(IControls& controls);
 
-    const Input& fInput;
     Result& fResult;
     double fLatitude = 0, fLongitude = 0, fTransversal = 0;  // degrees
     double fObliqueLatitude = 0, fObliqueLongitude = 0, fObliqueTransversal = 0;
