@@ -13,6 +13,7 @@
 #include "runtime/errors/ErrorMessages.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/files/Folders.h"
+#include "runtime/threads/Cancellation.h"
 #include "uimodel/coreui/CoreUI.h"
 #include "uimodel/coreui/Headless.h"
 #include "uimodel/coreui/WebLinks.h"
@@ -62,6 +63,29 @@ std::vector<std::uint8_t> EncodeFacadePng(int width, int height, int colorType, 
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return out;
+}
+
+// An open the user cancels (here in the window it would open) ends quietly: no reason for the
+// frame to box, none queued, where a failed open gives its reason.
+TEST(ShellFacadeOpen, ACancelledOpenReportsNothingAndAFailedOneSaysWhy) {
+    TestRoot root;
+    ASSERT_TRUE(PageFixtures::WriteDocument(root.Path() + "/page.lum3", 300, 200, {{0xFF0000, 20, 20, 100, 60}}));
+    ShellFacade::WindowCallbacks windows;
+    windows.openWindow = [](ShellFacade::DocumentId) { throw cancel_exception(); };
+    ShellFacade::Start(windows);
+    std::string text;
+    while (ShellFacade::PopError(text)) {}
+
+    std::string error = "not cleared";
+    EXPECT_FALSE(ShellFacade::OpenDocumentFile(root.Path() + "/page.lum3", error));
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(ShellFacade::PopError(text)) << text;
+
+    EXPECT_FALSE(ShellFacade::OpenDocumentFile(root.Path() + "/missing.lum3", error));
+    std::string queued;
+    while (ShellFacade::PopError(text)) queued += text;
+    EXPECT_NE(error + queued, "");
+    ShellFacade::Stop();
 }
 
 TEST(ShellFacadeDrops, OnlyTheSixImageExtensionsArePlacedWhateverTheirCase) {

@@ -302,7 +302,7 @@ bool OpenDocumentFile(const std::string& path, std::string& error) noexcept {
         // reason: a second, vaguer box would only repeat it.
         opened = DocumentFileHandler::OpenPath(UTF8String(path)) != nullptr;
     } catch (const cancel_exception&) {
-        error = "Cancelled.";
+        // The user stopped the open (a question answered Cancel): nothing to report.
     } catch (const std::exception& e) {
         error = ErrorMessages::FromException(e).s;
     } catch (...) {

@@ -68,7 +68,7 @@ const std::vector<CommandRow>& Commands() noexcept;
 // Opens a document file (POSIX path) as File > Open does, through the core's document handler:
 // the core calls openWindow for a newly opened one. False when it failed: with the reason in
 // `error` when the caller is to report it, with `error` empty when the core has queued the
-// reason itself.
+// reason itself or the user cancelled.
 bool OpenDocumentFile(const std::string& path, std::string& error) noexcept;
 // Whether a dropped file is placed into the active document rather than opened: its name ends
 // in jpeg, jpg, tiff, tif, psb or psd, letters compared without case.
