@@ -34,6 +34,9 @@ bool MulAddWithin(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64
 // world-sized map was made and loaded in about half the time).
 constexpr std::uint64_t kMappedChunks = 16;
 
+// The smallest page the kernel maps.
+constexpr std::uint64_t kSmallPageBytes = 4096;
+
 // No object may be larger than this, so a store that needs more can never be allocated.
 constexpr std::uint64_t kAddressLimit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
 
@@ -144,7 +147,14 @@ bool PixelMapBase::Allocate() {
 }
 
 void PixelMapBase::ClearBlocksOnPool() noexcept {
-    const auto clear = [this](std::size_t c) { std::memset(fChunkBlocks[c], 0, ChunkBlockBytes(c)); };
+    // One write a small page: the kernel clears the page (or the huge page around it) on that
+    // first touch, and the rest of its bytes need no writing of ours.
+    const auto clear = [this](std::size_t c) {
+        auto* const block = static_cast<volatile unsigned char*>(fChunkBlocks[c]);
+        const std::uint64_t bytes = ChunkBlockBytes(c);
+        for (std::uint64_t at = 0; at < bytes; at += kSmallPageBytes) block[at] = 0;
+        block[bytes - 1] = 0;
+    };
     // The job would report its tasks into the thread's progress fraction, which is its caller's.
     ProgressFraction* const fraction = CurrentProgress();
     SetCurrentProgress(nullptr);
