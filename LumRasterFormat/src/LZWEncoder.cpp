@@ -57,26 +57,38 @@ class StringTable {
   std::array<std::uint32_t, 4096> fLastExtension;
 };
 
-// Codes packed most significant bit first.
+// Codes packed most significant bit first, gathered in a small buffer that goes to the end of
+// `out` whenever it is nearly full: `out` grows by what is written, so that its room is neither
+// cleared nor touched ahead of the codes (sized for the worst case and cleared, it cost a
+// strip and a half of writes for each strip).
 class CodeWriter {
  public:
-  explicit CodeWriter(std::uint8_t* out) : fOut(out) {}
+  explicit CodeWriter(std::vector<std::uint8_t>& out) : fOut(out) { fOut.clear(); }
   void Put(std::uint32_t code, int bits) {
     fPending = fPending << bits | code;
     fBits += bits;
     while (fBits >= 8) {
       fBits -= 8;
-      *fOut++ = static_cast<std::uint8_t>(fPending >> fBits);
+      fBuffer[fUsed++] = static_cast<std::uint8_t>(fPending >> fBits);
     }
+    // A code adds at most two bytes.
+    if (fUsed > kBufferBytes - 2) Flush();
   }
   // The last byte's unused low bits are 0.
-  std::uint8_t* Finish() {
-    if (fBits > 0) *fOut++ = static_cast<std::uint8_t>(fPending << (8 - fBits));
-    return fOut;
+  void Finish() {
+    if (fBits > 0) fBuffer[fUsed++] = static_cast<std::uint8_t>(fPending << (8 - fBits));
+    Flush();
   }
 
  private:
-  std::uint8_t* fOut;
+  static constexpr std::size_t kBufferBytes = 4096;
+  void Flush() {
+    fOut.insert(fOut.end(), fBuffer.data(), fBuffer.data() + fUsed);
+    fUsed = 0;
+  }
+  std::vector<std::uint8_t>& fOut;
+  std::array<std::uint8_t, kBufferBytes> fBuffer;
+  std::size_t fUsed = 0;
   std::uint64_t fPending = 0;
   int fBits = 0;
 };
@@ -84,10 +96,7 @@ class CodeWriter {
 }  // namespace
 
 void EncodeLZWStrip(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out) {
-  // At most one code an input byte, a clear code per 3,836 codes and per 10,000 bytes, the
-  // first clear code and the end; none wider than 12 bits.
-  out.resize((size + size / 2048 + 8) * 3 / 2 + 8);
-  CodeWriter writer(out.data());
+  CodeWriter writer(out);
   StringTable table;
   int bits = kMinBits;
   std::uint32_t nextCode = kFirstCode, widenAt = (1u << kMinBits) - 1;
@@ -152,7 +161,7 @@ void EncodeLZWStrip(const std::uint8_t* data, std::size_t size, std::vector<std:
     }
   }
   put(kEndCode);
-  out.resize(static_cast<std::size_t>(writer.Finish() - out.data()));
+  writer.Finish();
 }
 
 }  // namespace LumRasterFormat

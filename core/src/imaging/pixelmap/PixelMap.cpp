@@ -1,5 +1,6 @@
 #include "imaging/pixelmap/PixelMap.h"
 
+#include "runtime/memory/HugePages.h"
 #include "runtime/threads/Cancellation.h"
 #include "runtime/threads/Cores.h"
 #include "runtime/threads/parallel_job.h"
@@ -15,8 +16,6 @@
 #include <limits>
 #include <new>
 
-#include <sys/mman.h>
-
 namespace {
 
 using PixelMaps::kTileBytes;
@@ -31,31 +30,12 @@ bool MulAddWithin(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64
     return out <= limit;
 }
 
-// A map of this many chunks or more has its blocks in one mapping of its own, backed by huge
-// pages where the kernel grants them: the first touch of a huge page costs far less than that
-// of its 512 small ones (a world-sized map was made and loaded in about half the time), and a
-// walk across the map needs one TLB entry where it needed 512.
+// A map of this many chunks or more has its blocks in one huge-page mapping of its own (a
+// world-sized map was made and loaded in about half the time).
 constexpr std::uint64_t kMappedChunks = 16;
 
-// The kernel's transparent huge page.
-constexpr std::uint64_t kHugePageBytes = std::uint64_t(1) << 21;
-
-// A zero-filled mapping of `bytes` (a multiple of kHugePageBytes) that starts on a huge page
-// boundary, with the kernel asked to back it with huge pages; refused, it keeps small ones.
-// Null when the mapping cannot be had. Released with munmap(region, bytes).
-void* MapHugePageRegion(std::uint64_t bytes) noexcept {
-    // Over-reserve by a huge page, then give back the unaligned head and the tail.
-    const std::uint64_t reserved = bytes + kHugePageBytes;
-    void* raw = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
-    const auto address = reinterpret_cast<std::uintptr_t>(raw);
-    const std::uintptr_t aligned = (address + (kHugePageBytes - 1)) & ~std::uintptr_t(kHugePageBytes - 1);
-    const std::uint64_t head = aligned - address, tail = reserved - head - bytes;
-    if (head != 0) ::munmap(raw, head);
-    if (tail != 0) ::munmap(reinterpret_cast<void*>(aligned + bytes), tail);
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
-}
+// The smallest page the kernel maps.
+constexpr std::uint64_t kSmallPageBytes = 4096;
 
 // No object may be larger than this, so a store that needs more can never be allocated.
 constexpr std::uint64_t kAddressLimit = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
@@ -78,7 +58,7 @@ PixelMapBase::~PixelMapBase() { Release(); }
 
 void PixelMapBase::Release() noexcept {
     if (fRegion != nullptr)
-        ::munmap(fRegion, fRegionBytes);
+        UnmapHugePageRegion(fRegion, fRegionBytes);
     else
         for (void* block : fChunkBlocks) std::free(block);
     fRegion = nullptr;
@@ -117,7 +97,7 @@ bool PixelMapBase::Allocate() {
     }
     if (chunks >= kMappedChunks) {
         // The blocks end to end, as if each were allocated alone.
-        const std::uint64_t regionBytes = CeilDiv(tileBytes, kHugePageBytes) * kHugePageBytes;
+        const std::uint64_t regionBytes = HugePageMultiple(tileBytes);
         fRegion = MapHugePageRegion(regionBytes);
         if (fRegion == nullptr) {
             Release();
@@ -167,7 +147,14 @@ bool PixelMapBase::Allocate() {
 }
 
 void PixelMapBase::ClearBlocksOnPool() noexcept {
-    const auto clear = [this](std::size_t c) { std::memset(fChunkBlocks[c], 0, ChunkBlockBytes(c)); };
+    // One write a small page: the kernel clears the page (or the huge page around it) on that
+    // first touch, and the rest of its bytes need no writing of ours.
+    const auto clear = [this](std::size_t c) {
+        auto* const block = static_cast<volatile unsigned char*>(fChunkBlocks[c]);
+        const std::uint64_t bytes = ChunkBlockBytes(c);
+        for (std::uint64_t at = 0; at < bytes; at += kSmallPageBytes) block[at] = 0;
+        block[bytes - 1] = 0;
+    };
     // The job would report its tasks into the thread's progress fraction, which is its caller's.
     ProgressFraction* const fraction = CurrentProgress();
     SetCurrentProgress(nullptr);

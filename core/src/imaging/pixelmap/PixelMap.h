@@ -128,7 +128,8 @@ protected:
 
 private:
     void Release() noexcept;
-    // Zero-fills the chunk blocks, on the worker pool with the calling thread taking its share.
+    // Takes the first touch of the mapped chunk blocks' fresh (zero) pages, on the worker pool
+    // with the calling thread taking its share.
     void ClearBlocksOnPool() noexcept;
 
     std::byte** fTiles = nullptr;

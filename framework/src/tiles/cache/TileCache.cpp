@@ -3,9 +3,11 @@
 #include "tiles/backing/TileBackingFile.h"
 
 #include "runtime/errors/Assertion.h"
+#include "runtime/memory/HugePages.h"
 #include "runtime/persist/PreferenceStore.h"
 #include "runtime/threads/RunOnce.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -54,15 +56,16 @@ TileCache::TileCache(std::uint64_t bytes)
       fSlots(fSlotCount),
       fBuckets(std::bit_ceil(std::uint64_t{fSlotCount} > 0 ? std::uint64_t{fSlotCount} : 1), kNone),
       fBucketMask(static_cast<std::uint32_t>(fBuckets.size() - 1)),
-      // Not value-initialised: pages are touched only when slots are first used.
-      fBlock(new unsigned char[(std::size_t{fSlotCount} + 1) * kSlotBytes]) {
-    const auto address = reinterpret_cast<std::uintptr_t>(fBlock.get());
-    fBase = fBlock.get() + (kPageAlignment - address % kPageAlignment) % kPageAlignment;
+      // Pages are touched only when slots are first used, and a whole cache is touched by a
+      // large map: in huge pages that first touch costs a fraction of what 4 KiB pages cost.
+      fRegionBytes(std::max(HugePageMultiple(std::uint64_t{fSlotCount} * kSlotBytes), kHugePageBytes)),
+      fBase(static_cast<unsigned char*>(MapHugePageRegion(fRegionBytes))) {
+    if (fBase == nullptr) throw std::bad_alloc();
     // Slot 0 ends at the back, so that it is the first taken.
     for (std::uint32_t s = 0; s < fSlotCount; ++s) PushFront(fUnusedList, s);
 }
 
-TileCache::~TileCache() = default;
+TileCache::~TileCache() { UnmapHugePageRegion(fBase, fRegionBytes); }
 
 // ---- lists and index --------------------------------------------------------------------------
 

@@ -165,8 +165,8 @@ private:
     std::vector<Slot> fSlots;
     std::vector<std::uint32_t> fBuckets;
     std::uint32_t fBucketMask;
-    std::unique_ptr<unsigned char[]> fBlock;
-    unsigned char* fBase;
+    const std::uint64_t fRegionBytes;  // the slots' mapping, whole huge pages
+    unsigned char* const fBase;
     List fUnusedList;
     List fVictimList;
     // Slots that will come back to a list without anyone's unlock: being written back, or
