@@ -58,6 +58,10 @@ void MapPageItemRenderer::Publish() {
 }
 
 void MapPageItemRenderer::ShowChanges(const std::shared_ptr<ITiledMipMappedImage>& image) {
+    // A layer's reduced levels are made when a view first reads one. A map drawn only to be
+    // exported never has them: at 1200 dpi they were some 58 MB of the tile cache, filled by the
+    // update thread and never read.
+    image->DeferReducedLevels();
     fChangesContext = std::make_unique<TiledMipMappedImageUtils::MakeChangesVisibleContext>(image);
 }
 
