@@ -10,6 +10,8 @@
 
 #include "runtime/formatting/Formatting.h"
 
+#include <malloc.h>
+
 namespace {
 
 // What the raster routines call to hand over their image.
@@ -144,6 +146,7 @@ void MapPageItemRenderer::run() {
             drawing = kNone;
             // A cancelled swap leaves the finished base level where it was.
             if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();
+            malloc_trim(0);
         }
     } catch (...) {
         // Cancels and joins the context's thread without a last update.
