@@ -224,8 +224,10 @@ namespace {
 // Rows composed by one task: a tile row's height of rows (32 at 8-bit RGBA) read from each layer
 // in one transfer, so that each tile is locked about once rather than once per output row.
 constexpr std::uint32_t kTaskRows = 32;
-// A band's output, which the workers fill while the previous band goes to the writer.
-constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+// A band's output, which the workers fill while the previous band goes to the writer. Two are
+// held: at 4 MiB a 1200 dpi page still has four or five tasks a band, as many as the workers the
+// PDF export beside it leaves, and the bands hold 8 MiB rather than 16.
+constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 // The columns a task composes at once: 32 tiles of 32 pixels.
 constexpr std::uint32_t kPieceColumns = 1024;
 
