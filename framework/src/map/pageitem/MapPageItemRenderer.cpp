@@ -144,9 +144,12 @@ void MapPageItemRenderer::run() {
             if (!missing) continue;
             FinishChanges();
             drawing = kNone;
+            // The layer's drawing freed its transient memory (the reprojection's buffers, the
+            // chunks' surfaces) into the heap, which keeps the pages resident: given back before
+            // the swap-out, whose copy of a raster layer is the render's largest moment.
+            malloc_trim(0);
             // A cancelled swap leaves the finished base level where it was.
             if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();
-            malloc_trim(0);
         }
     } catch (...) {
         // Cancels and joins the context's thread without a last update.
