@@ -224,8 +224,12 @@ namespace {
 // Rows composed by one task: a tile row's height of rows (32 at 8-bit RGBA) read from each layer
 // in one transfer, so that each tile is locked about once rather than once per output row.
 constexpr std::uint32_t kTaskRows = 32;
-// A band's output, which the workers fill while the previous band goes to the writer.
-constexpr std::size_t kBandBytes = std::size_t{8} << 20;
+// A band's output, which the workers fill while the previous band goes to the writer. Two are
+// held: at 4 MiB a 1200 dpi page still has four or five tasks a band, as many as the workers the
+// PDF export beside it leaves, and the bands hold 8 MiB rather than 16.
+constexpr std::size_t kBandBytes = std::size_t{4} << 20;
+// The columns a task composes at once: 32 tiles of 32 pixels.
+constexpr std::uint32_t kPieceColumns = 1024;
 
 // Whether a 16-bit RGBA pixel is wholly clear: all four samples 0.
 bool IsClear(const std::uint16_t* pixel) noexcept {
@@ -291,33 +295,46 @@ void CompositeOverFrom8(std::uint16_t* destination, const std::uint8_t* source, 
 
 }  // namespace
 
-void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out,
-                                                std::uint16_t* work, std::uint16_t* scratch) const {
-    const std::size_t rowSamples = std::size_t(fWidth) * 4;
-    for (std::uint32_t r = 0; r < count; ++r) std::copy(fBackground.begin(), fBackground.end(), work + r * rowSamples);
-    for (const Layer& layer : fLayers) {
-        const std::int64_t top = layer.y, bottom = top + std::int64_t(layer.image->Height());
-        const std::int64_t from = std::max<std::int64_t>(first, top), to = std::min<std::int64_t>(first + count, bottom);
-        const std::int64_t a = std::max<std::int64_t>(layer.x, 0);
-        const std::int64_t b = std::min<std::int64_t>(fWidth, std::int64_t(layer.x) + layer.image->Width());
-        if (from >= to || a >= b) continue;
-        const auto columns = static_cast<std::uint32_t>(b - a), rows = static_cast<std::uint32_t>(to - from);
-        // An 8-bit RGBA layer is read as it is and composed from its own samples; others widened.
-        const bool narrow = layer.rgba8;
-        const std::uint32_t pixelBytes = narrow ? 4 : 8;
-        (narrow ? TiledImageUtils::TransferRectSetB : TiledImageUtils::TransferRectSetC)(
-            layer.image, static_cast<std::uint32_t>(a - layer.x), static_cast<std::uint32_t>(from - top), columns, rows,
-            scratch, static_cast<std::int32_t>(columns * pixelBytes));
-        // Layer by layer over each pixel, in the layers' order, as a single row would compose.
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            std::uint16_t* const destination = work + (std::size_t(from - first) + r) * rowSamples + a * 4;
-            const auto* const source = reinterpret_cast<const std::uint8_t*>(scratch) + std::size_t(r) * columns * pixelBytes;
-            if (narrow) CompositeOverFrom8(destination, source, columns);
-            else CompositeOverSkippingClear(destination, reinterpret_cast<const std::uint16_t*>(source), columns);
-        }
-    }
+void ExportDocument::RowCompositor::ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out) const {
+    // The rows go a piece of columns at a time: whole tile columns (32 pixels of 8-bit RGBA), so
+    // that each tile is still read in one transfer, and a few hundred KiB of 16-bit rows held per
+    // task rather than the task's full width of them (at 1200 dpi a band's were 23 MB). Pixels are
+    // composed one by one, so the pieces give the bytes whole rows gave.
+    const std::uint32_t pieceColumns = std::min(kPieceColumns, fWidth);
+    const std::size_t pieceSamples = std::size_t(pieceColumns) * 4;
+    const auto work = std::make_unique_for_overwrite<std::uint16_t[]>(pieceSamples * count);
+    const auto scratch = std::make_unique_for_overwrite<std::uint16_t[]>(pieceSamples * count);
     const std::size_t outBytes = std::size_t(fWidth) * fChannels * (fBits / 8);
-    for (std::uint32_t r = 0; r < count; ++r) ConvertRow(work + r * rowSamples, fWidth, fBits, fChannels, out + r * outBytes);
+    const std::size_t outPixelBytes = std::size_t(fChannels) * (fBits / 8);
+    for (std::uint32_t left = 0; left < fWidth; left += pieceColumns) {
+        const std::uint32_t right = std::min(fWidth, left + pieceColumns), columns = right - left;
+        for (std::uint32_t r = 0; r < count; ++r)
+            std::copy(fBackground.begin() + std::ptrdiff_t(left) * 4, fBackground.begin() + std::ptrdiff_t(right) * 4,
+                      work.get() + r * pieceSamples);
+        for (const Layer& layer : fLayers) {
+            const std::int64_t top = layer.y, bottom = top + std::int64_t(layer.image->Height());
+            const std::int64_t from = std::max<std::int64_t>(first, top), to = std::min<std::int64_t>(first + count, bottom);
+            const std::int64_t a = std::max<std::int64_t>(layer.x, left);
+            const std::int64_t b = std::min<std::int64_t>(right, std::int64_t(layer.x) + layer.image->Width());
+            if (from >= to || a >= b) continue;
+            const auto width = static_cast<std::uint32_t>(b - a), rows = static_cast<std::uint32_t>(to - from);
+            // An 8-bit RGBA layer is read as it is and composed from its own samples; others widened.
+            const bool narrow = layer.rgba8;
+            const std::uint32_t pixelBytes = narrow ? 4 : 8;
+            (narrow ? TiledImageUtils::TransferRectSetB : TiledImageUtils::TransferRectSetC)(
+                layer.image, static_cast<std::uint32_t>(a - layer.x), static_cast<std::uint32_t>(from - top), width, rows,
+                scratch.get(), static_cast<std::int32_t>(width * pixelBytes));
+            // Layer by layer over each pixel, in the layers' order, as a single row would compose.
+            for (std::uint32_t r = 0; r < rows; ++r) {
+                std::uint16_t* const destination = work.get() + (std::size_t(from - first) + r) * pieceSamples + (a - left) * 4;
+                const auto* const source = reinterpret_cast<const std::uint8_t*>(scratch.get()) + std::size_t(r) * width * pixelBytes;
+                if (narrow) CompositeOverFrom8(destination, source, width);
+                else CompositeOverSkippingClear(destination, reinterpret_cast<const std::uint16_t*>(source), width);
+            }
+        }
+        for (std::uint32_t r = 0; r < count; ++r)
+            ConvertRow(work.get() + r * pieceSamples, columns, fBits, fChannels, out + r * outBytes + left * outPixelBytes);
+    }
 }
 
 void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
@@ -340,11 +357,6 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
     std::vector<std::vector<std::uint8_t>> strips[2];
     if (stripRows != 0)
         for (auto& band : strips) band.resize(bandRows / stripRows);
-    // The composing band's 16-bit rows and its layers' rows, a task's slice each; every sample
-    // of a slice is written before it is read.
-    const std::size_t rowSamples = std::size_t(fWidth) * 4;
-    const auto work = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * heldRows);
-    const auto scratch = std::make_unique_for_overwrite<std::uint16_t[]>(rowSamples * heldRows);
     std::unique_ptr<Progress::Level> rows;
     if (reportProgress) rows = std::make_unique<Progress::Level>(0, fHeight, UTF8String());
 
@@ -364,8 +376,7 @@ void ExportDocument::RowCompositor::WriteRows(bool reportProgress) {
             const auto start = static_cast<std::uint32_t>(i) * taskRows;
             const std::uint32_t n = std::min(taskRows, count - start);
             try {
-                ComposeRows(first + start, n, out + start * outBytes, work.get() + start * rowSamples,
-                            scratch.get() + start * rowSamples);
+                ComposeRows(first + start, n, out + start * outBytes);
                 for (std::uint32_t r = 0; stripRows != 0 && r < n; r += stripRows)
                     if (!fWriter->EncodeStrip(out + (start + r) * outBytes, std::min(stripRows, n - r),
                                               encoded[(start + r) / stripRows]))

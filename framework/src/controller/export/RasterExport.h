@@ -110,9 +110,8 @@ private:
     };
 
     // Rows first .. first + count - 1 composed and converted into `out`, a converted row after
-    // another; `work` and `scratch` hold count rows of 16-bit RGBA each, the caller's alone.
-    void ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out, std::uint16_t* work,
-                     std::uint16_t* scratch) const;
+    // another, a piece of columns at a time through buffers of the call's own.
+    void ComposeRows(std::uint32_t first, std::uint32_t count, unsigned char* out) const;
 
     std::uint32_t fWidth, fHeight, fBits, fChannels;
     std::vector<std::uint16_t> fBackground;

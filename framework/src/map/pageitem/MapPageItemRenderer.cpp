@@ -10,6 +10,8 @@
 
 #include "runtime/formatting/Formatting.h"
 
+#include <malloc.h>
+
 namespace {
 
 // What the raster routines call to hand over their image.
@@ -58,6 +60,10 @@ void MapPageItemRenderer::Publish() {
 }
 
 void MapPageItemRenderer::ShowChanges(const std::shared_ptr<ITiledMipMappedImage>& image) {
+    // A layer's reduced levels are made when a view first reads one. A map drawn only to be
+    // exported never has them: at 1200 dpi they were some 58 MB of the tile cache, filled by the
+    // update thread and never read.
+    image->DeferReducedLevels();
     fChangesContext = std::make_unique<TiledMipMappedImageUtils::MakeChangesVisibleContext>(image);
 }
 
@@ -138,6 +144,10 @@ void MapPageItemRenderer::run() {
             if (!missing) continue;
             FinishChanges();
             drawing = kNone;
+            // The layer's drawing freed its transient memory (the reprojection's buffers, the
+            // chunks' surfaces) into the heap, which keeps the pages resident: given back before
+            // the swap-out, whose copy of a raster layer is the render's largest moment.
+            malloc_trim(0);
             // A cancelled swap leaves the finished base level where it was.
             if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();
         }

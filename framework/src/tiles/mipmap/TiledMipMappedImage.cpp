@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -55,38 +56,37 @@ public:
     std::uint32_t GetTileHeight() const override { return Swapped::kTileHeight; }
 
     std::uint32_t GetLevelCount() override {
-        std::lock_guard lock(fLevelsLock);
-        return static_cast<std::uint32_t>(fLevels.size());
+        ResumeReducedLevels();
+        return LevelCount();
     }
-    std::shared_ptr<ITiledImage> GetBaseImage() override { return GetLevel(0); }
-    std::shared_ptr<ITiledImage> GetLevel(std::uint32_t level) override {
-        std::lock_guard lock(fLevelsLock);
-        return fLevels[level];
-    }
+    std::shared_ptr<ITiledImage> GetBaseImage() override { return Level(0); }
+    std::shared_ptr<ITiledImage> GetLevel(std::uint32_t level) override { return Read(level); }
     std::uint32_t GetLevelPixelsWide(std::uint32_t level) override {
+        if (level != 0) ResumeReducedLevels();
         std::lock_guard lock(fLevelsLock);
         return fLevels[level]->Width();
     }
     std::uint32_t GetLevelPixelsHigh(std::uint32_t level) override {
+        if (level != 0) ResumeReducedLevels();
         std::lock_guard lock(fLevelsLock);
         return fLevels[level]->Height();
     }
 
     void GetRect(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                  void* buffer, std::int32_t rowBytes) override {
-        TiledImageUtils::GetRect(GetLevel(level), x, y, width, height, buffer, rowBytes);
+        TiledImageUtils::GetRect(Read(level), x, y, width, height, buffer, rowBytes);
     }
     void GetRectBGRA8(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                       void* buffer, std::int32_t rowBytes) override {
-        TiledImageUtils::TransferRectSetA(GetLevel(level), x, y, width, height, buffer, rowBytes);
+        TiledImageUtils::TransferRectSetA(Read(level), x, y, width, height, buffer, rowBytes);
     }
     void GetRectRGBA8(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                       void* buffer, std::int32_t rowBytes) override {
-        TiledImageUtils::TransferRectSetB(GetLevel(level), x, y, width, height, buffer, rowBytes);
+        TiledImageUtils::TransferRectSetB(Read(level), x, y, width, height, buffer, rowBytes);
     }
     void GetRectRGBA16(std::uint32_t level, std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height,
                        void* buffer, std::int32_t rowBytes) override {
-        TiledImageUtils::TransferRectSetC(GetLevel(level), x, y, width, height, buffer, rowBytes);
+        TiledImageUtils::TransferRectSetC(Read(level), x, y, width, height, buffer, rowBytes);
     }
 
     TileSets TakeNeedsPaintingTiles() override {
@@ -101,6 +101,7 @@ public:
 
     std::shared_ptr<RectList> GetNeedsPaintingRects(std::uint32_t level, TileSets sets, std::uint32_t x, std::uint32_t y,
                                                     std::uint32_t width, std::uint32_t height) override {
+        if (level != 0) ResumeReducedLevels();
         auto rects = std::make_shared<RectList>();
         const std::uint32_t tw = Swapped::kTileWidth, th = Swapped::kTileHeight;
         const std::uint32_t across = fTilesAcross[level];
@@ -119,21 +120,32 @@ public:
     }
 
     void UpdateReducedLevels() override {
-        const std::uint32_t levels = GetLevelCount();
-        for (std::uint32_t i = 0; i < levels; ++i) {
-            CheckCancelled();
-            const std::shared_ptr<ITiledImage> source = GetLevel(i);
-            const std::shared_ptr<ChangedTileSet> changed = source->TakeChangedTiles();
-            {
-                std::lock_guard lock(fNeedsPaintingLock);
-                *fNeedsPainting[i] |= *changed;
+        if (fDeferred.load(std::memory_order_acquire)) {
+            std::lock_guard lock(fDeferLock);
+            // A reader may have ended the deferral while this waited.
+            if (fDeferred.load(std::memory_order_relaxed)) {
+                CheckCancelled();
+                const std::shared_ptr<ChangedTileSet> changed = Level(0)->TakeChangedTiles();
+                {
+                    std::lock_guard marks(fNeedsPaintingLock);
+                    *fNeedsPainting[0] |= *changed;
+                }
+                *fKept |= *changed;
+                return;
             }
-            if (i + 1 < levels) Reduce(*source, *changed, *GetLevel(i + 1));
         }
+        CheckCancelled();
+        Carry(Level(0)->TakeChangedTiles(), true);
+    }
+
+    void DeferReducedLevels() override {
+        std::lock_guard lock(fDeferLock);
+        if (!fKept) fKept = std::make_shared<ChangedTileSet>(fTileCounts[0]);
+        fDeferred.store(true, std::memory_order_release);
     }
 
     void SwapOutBaseImage() override {
-        const std::shared_ptr<ITiledImage> base = GetBaseImage();
+        const std::shared_ptr<ITiledImage> base = Level(0);
         if (SwappedTiledImages::IsSwapped(*base, sizeof(Sample), SPP)) return;
         auto swapped = std::make_shared<Swapped>(base->Width(), base->Height(), BackingFile());
         const std::uint32_t across = base->TilesAcross(), tiles = across * base->TilesDown();
@@ -168,6 +180,61 @@ public:
     }
 
 private:
+    std::uint32_t LevelCount() {
+        std::lock_guard lock(fLevelsLock);
+        return static_cast<std::uint32_t>(fLevels.size());
+    }
+    std::shared_ptr<ITiledImage> Level(std::uint32_t level) {
+        std::lock_guard lock(fLevelsLock);
+        return fLevels[level];
+    }
+    // A level for a reader: a reduced one ends the deferral first.
+    std::shared_ptr<ITiledImage> Read(std::uint32_t level) {
+        if (level != 0) ResumeReducedLevels();
+        return Level(level);
+    }
+
+    // Marks level 0's tiles `changed` (taken from it) as needing paint and carries them down the
+    // pyramid, and each level's own changed tiles with them; `markBase` false when they are
+    // marked already. The caller tests the cancel flag before it takes level 0's tiles.
+    void Carry(std::shared_ptr<ChangedTileSet> changed, bool markBase) {
+        const std::uint32_t levels = LevelCount();
+        for (std::uint32_t i = 0; i < levels; ++i) {
+            const std::shared_ptr<ITiledImage> source = Level(i);
+            if (i != 0) {
+                CheckCancelled();
+                changed = source->TakeChangedTiles();
+            }
+            if (i != 0 || markBase) {
+                std::lock_guard lock(fNeedsPaintingLock);
+                *fNeedsPainting[i] |= *changed;
+            }
+            if (i + 1 < levels) Reduce(*source, *changed, *Level(i + 1));
+        }
+    }
+
+    // Ends a deferral: the tiles kept, and those changed since the last update, carried down on
+    // this thread. Updates and readers that come meanwhile wait until it is done; a cancellation
+    // of this thread ends the deferral all the same, with the levels as a cancelled update leaves
+    // them.
+    void ResumeReducedLevels() {
+        if (!fDeferred.load(std::memory_order_acquire)) return;
+        std::lock_guard lock(fDeferLock);
+        if (!fDeferred.load(std::memory_order_relaxed)) return;
+        struct Ended {
+            std::atomic<bool>& deferred;
+            ~Ended() { deferred.store(false, std::memory_order_release); }
+        } ended{fDeferred};
+        const std::shared_ptr<ChangedTileSet> fresh = Level(0)->TakeChangedTiles();
+        {
+            std::lock_guard marks(fNeedsPaintingLock);
+            *fNeedsPainting[0] |= *fresh;
+        }
+        *fKept |= *fresh;
+        // The kept set is used up on the way; a fresh one serves a later deferral.
+        Carry(std::exchange(fKept, std::make_shared<ChangedTileSet>(fTileCounts[0])), false);
+    }
+
     const std::shared_ptr<TileBackingFile>& BackingFile() {
         std::lock_guard lock(fLevelsLock);
         if (!fBackingFile) fBackingFile = std::make_shared<TileBackingFile>(0);
@@ -230,6 +297,11 @@ private:
     std::vector<std::shared_ptr<ITiledImage>> fLevels;
     PaddedLock fNeedsPaintingLock;
     TileSets fNeedsPainting;
+    // The deferral (DeferReducedLevels): the flag, read without the lock on every access, and
+    // level 0's tiles kept for the reduced levels; both changed only under fDeferLock.
+    std::atomic<bool> fDeferred{false};
+    std::mutex fDeferLock;
+    std::shared_ptr<ChangedTileSet> fKept;
 };
 
 template <class Sample, unsigned SPP>

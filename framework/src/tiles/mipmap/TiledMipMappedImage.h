@@ -75,6 +75,15 @@ public:
     // Makes level 0 a swapped image in the image's backing file when it is not one of the
     // image's format already, copying and marking every tile. Cancellation leaves the old base.
     virtual void SwapOutBaseImage() = 0;
+    // Defers the reduced levels until something reads one: from here on an update only takes
+    // level 0's changed tiles, marks them in level 0's needs-painting set and keeps them; the
+    // reduced levels take no tile of the cache. The first GetLevelCount, or GetLevel,
+    // GetLevelPixelsWide or High, GetRect* or GetNeedsPaintingRects of a level above 0, carries
+    // every kept tile down on the caller's thread (marking what it changes, as an update does),
+    // and updates carry changes down again. Level 0's accessors never end the deferral. For a
+    // picture that may never be shown (a map drawn to be exported): its reduced levels were a
+    // third of its tiles again, built for no reader.
+    virtual void DeferReducedLevels() = 0;
 };
 
 namespace TiledMipMappedImages {

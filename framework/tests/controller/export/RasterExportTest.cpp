@@ -352,6 +352,26 @@ TEST_F(RasterExportTest, ClearRunsOfALayerLeaveWhatLiesUnderThemAsTheRuleSays) {
     }
 }
 
+// Rows are composed a piece of 1024 columns at a time: layers that start and end inside a piece,
+// at its edges and across them, on a page whose last piece is short, give every sample as the
+// rule says.
+TEST_F(RasterExportTest, LayersAcrossColumnPiecesComposeAsTheRuleSays) {
+    const std::uint32_t width = 2085, height = 37;
+    SetPageSize(width, height);
+    auto item = Add<LayerItem>();
+    const struct {
+        int x, y;
+        std::uint32_t w, h;
+    } layers[] = {{-5, 3, 1100, 30}, {1020, 0, 9, 37}, {1024, 5, 1024, 20}, {2040, 10, 100, 10}, {1023, 30, 2, 2}};
+    std::uint32_t seed = 11;
+    for (const auto& l : layers)
+        item->layers.push_back({Rect2(l.x, l.y, l.x + double(l.w), l.y + double(l.h)), Patterned(l.w, l.h, seed++), nullptr});
+    ExportDocument::ExportAsRaster(Settings(ExportFormat::kTIFF, 16, 4, true));
+    const std::vector<std::uint16_t> expected = ReferencePage(DocumentOutput::Collect(model, {}).entries, width, height, 0);
+    ASSERT_EQ(writer.rows.size(), height);
+    EXPECT_EQ(DifferingSamples(expected, width, height), 0u);
+}
+
 TEST(RowCompositor, LayersAreClippedToTheOutputAndLaterOnesLieOver) {
     KeepingWriter writer;
     ASSERT_TRUE(writer.SetFormat(LumRasterFormat::kRGBSpace, 6, 4, 8, 4, true));

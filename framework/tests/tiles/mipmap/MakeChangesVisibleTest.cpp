@@ -12,6 +12,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,7 @@ public:
         if (failing) throw std::runtime_error("the disk is gone");
     }
     void SwapOutBaseImage() override {}
+    void DeferReducedLevels() override {}
 
     std::atomic<int> backgroundUpdates{0};
     std::atomic<int> producerUpdates{0};
@@ -161,6 +163,43 @@ TEST_F(MakeChangesVisible, AfterFinishEveryChangeIsInEveryLevel) {
     image->GetRect(3, 127, 127, 1, 1, below, 4);
     for (int s = 0; s < 4; ++s)
         EXPECT_EQ(below[s], (above[s] + above[4 + s] + above[8 + s] + above[12 + s]) >> 2) << s;
+}
+
+// A deferred image drawn while the thread updates and a reader ends the deferral part-way: after
+// Finish each level is the 2 x 2 mean of the one above, whenever the reader came.
+TEST_F(MakeChangesVisible, ADeferralEndedWhileDrawingLeavesEveryLevelComplete) {
+    for (int when : {0, 7, 19, 39}) {
+        auto image = TiledMipMappedImages::Create(1, 4, 512, 512);
+        ASSERT_EQ(image->GetLevelCount(), 3u);
+        image->DeferReducedLevels();
+        TiledMipMappedImageUtils::MakeChangesVisibleContext context(image);
+        SmallPRNG random(static_cast<std::uint32_t>(when) + 5);
+        std::vector<unsigned char> pixels(48 * 48 * 4);
+        std::thread reader;
+        for (int i = 0; i < 40; ++i) {
+            if (i == when) reader = std::thread([image] { image->GetLevelCount(); });
+            random.Fill(pixels.data(), pixels.size());
+            image->SetRect(random.Next() % 464, random.Next() % 464, 48, 48, pixels.data(), 48 * 4);
+            std::this_thread::sleep_for(2ms);
+        }
+        reader.join();
+        context.Finish();
+        for (std::uint32_t level = 1; level < 3; ++level) {
+            const std::uint32_t w = image->GetLevelPixelsWide(level), above = w * 2;
+            std::vector<unsigned char> top(std::size_t{above} * above * 4), below(std::size_t{w} * w * 4);
+            image->GetRect(level - 1, 0, 0, above, above, top.data(), static_cast<std::int32_t>(above * 4));
+            image->GetRect(level, 0, 0, w, w, below.data(), static_cast<std::int32_t>(w * 4));
+            std::size_t wrong = 0;
+            for (std::uint32_t y = 0; y < w; ++y)
+                for (std::uint32_t x = 0; x < w; ++x)
+                    for (std::uint32_t s = 0; s < 4; ++s) {
+                        const auto at = [&](std::uint32_t px, std::uint32_t py) { return top[(std::size_t{py} * above + px) * 4 + s]; };
+                        const int mean = (at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1)) >> 2;
+                        wrong += below[(std::size_t{y} * w + x) * 4 + s] != mean;
+                    }
+            EXPECT_EQ(wrong, 0u) << "reader at " << when << ", level " << level;
+        }
+    }
 }
 
 }  // namespace

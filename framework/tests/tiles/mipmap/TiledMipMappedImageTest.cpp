@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include <vector>
 
@@ -167,6 +168,106 @@ TEST(TiledMipMappedImage, UpdatesEqualAFreshBuildOfEveryLevel) {
             expected = Halved(expected, image->GetLevelPixelsWide(level - 1), bytesPerSample, samples);
             EXPECT_EQ(LevelPixels(*image, level), expected) << bytesPerSample << "x" << samples << " level " << level;
         }
+    }
+}
+
+// The same random edits, with updates between them, into an image and its deferred twin; the
+// twin's reduced levels as they were taken before its deferral (reading them through the twin
+// would end it).
+struct Twins {
+    std::shared_ptr<ITiledMipMappedImage> plain, deferred;
+    std::vector<std::shared_ptr<ITiledImage>> reduced;
+};
+Twins EditedTwins(std::uint32_t seed, int rounds) {
+    const std::uint32_t w = 700, h = 530;
+    Twins twins{TiledMipMappedImages::Create(1, 4, w, h), TiledMipMappedImages::Create(1, 4, w, h), {}};
+    for (std::uint32_t level = 1; level < twins.deferred->GetLevelCount(); ++level)
+        twins.reduced.push_back(twins.deferred->GetLevel(level));
+    twins.deferred->DeferReducedLevels();
+    SmallPRNG random(seed);
+    for (int round = 0; round < rounds; ++round) {
+        const std::uint32_t x = random.Next() % w, y = random.Next() % h;
+        const std::uint32_t rw = 1 + random.Next() % std::min(w - x, 200u), rh = 1 + random.Next() % std::min(h - y, 200u);
+        std::vector<unsigned char> pixels(std::size_t{rw} * rh * 4);
+        random.Fill(pixels.data(), pixels.size());
+        for (const auto& image : {twins.plain, twins.deferred}) {
+            image->SetRect(x, y, rw, rh, pixels.data(), static_cast<std::int32_t>(rw * 4));
+            if (round % 3 != 1) image->UpdateReducedLevels();
+        }
+    }
+    twins.plain->UpdateReducedLevels();
+    twins.deferred->UpdateReducedLevels();
+    return twins;
+}
+
+// Whether every tile of the levels is still a clear word of its backing file: none took a slot.
+bool Untouched(const std::vector<std::shared_ptr<ITiledImage>>& levels) {
+    for (const auto& level : levels) {
+        auto* uniform = dynamic_cast<UniformTiles*>(level.get());
+        if (uniform == nullptr) return false;
+        for (std::uint32_t t = 0; t < level->TilesAcross() * level->TilesDown(); ++t) {
+            std::uint64_t word = 1;
+            if (!uniform->PeekUniformTile(t, word) || word != 0) return false;
+        }
+    }
+    return true;
+}
+
+// Deferred, an image's updates mark level 0 only and leave the reduced levels without a tile,
+// whatever is read of level 0; the first read of a reduced level, by each way there is, brings
+// every level and every mark to what the image updated all along has.
+TEST(TiledMipMappedImage, DeferredLevelsAreMadeByTheirFirstReader) {
+    using Reader = std::function<void(ITiledMipMappedImage&)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"GetLevelCount", [](ITiledMipMappedImage& i) { i.GetLevelCount(); }},
+        {"GetLevel", [](ITiledMipMappedImage& i) { i.GetLevel(2); }},
+        {"GetLevelPixelsWide", [](ITiledMipMappedImage& i) { i.GetLevelPixelsWide(1); }},
+        {"GetLevelPixelsHigh", [](ITiledMipMappedImage& i) { i.GetLevelPixelsHigh(2); }},
+        {"GetRect", [](ITiledMipMappedImage& i) { unsigned char p[4]; i.GetRect(1, 0, 0, 1, 1, p, 4); }},
+        {"GetRectBGRA8", [](ITiledMipMappedImage& i) { unsigned char p[4]; i.GetRectBGRA8(2, 0, 0, 1, 1, p, 4); }},
+        {"GetRectRGBA8", [](ITiledMipMappedImage& i) { unsigned char p[4]; i.GetRectRGBA8(1, 0, 0, 1, 1, p, 4); }},
+        {"GetRectRGBA16", [](ITiledMipMappedImage& i) { unsigned char p[8]; i.GetRectRGBA16(1, 0, 0, 1, 1, p, 8); }},
+        {"GetNeedsPaintingRects", [](ITiledMipMappedImage& i) { i.GetNeedsPaintingRects(1, {nullptr, std::make_shared<ChangedTileSet>(99)}, 0, 0, 1, 1); }},
+    };
+    std::uint32_t seed = 30;
+    for (const auto& [name, read] : readers) {
+        Twins twins = EditedTwins(++seed, 10);
+        ITiledMipMappedImage& deferred = *twins.deferred;
+        const std::uint32_t levels = twins.plain->GetLevelCount();
+        ASSERT_EQ(levels, 3u);
+        // Level 0 read in every way, and updated again.
+        EXPECT_EQ(deferred.GetLevelPixelsWide(0), 700u);
+        EXPECT_EQ(deferred.GetLevelPixelsHigh(0), 530u);
+        EXPECT_EQ(LevelPixels(deferred, 0), LevelPixels(*twins.plain, 0)) << name;
+        unsigned char pixel[8];
+        deferred.GetRectBGRA8(0, 5, 5, 1, 1, pixel, 4);
+        deferred.GetRectRGBA16(0, 5, 5, 1, 1, pixel, 8);
+        const auto plainMarks = twins.plain->TakeNeedsPaintingTiles();
+        const auto before = deferred.TakeNeedsPaintingTiles();
+        deferred.GetNeedsPaintingRects(0, before, 0, 0, 700, 530);
+        deferred.UpdateReducedLevels();
+        EXPECT_TRUE(Untouched(twins.reduced)) << name;
+        ASSERT_EQ(before.size(), 3u);
+        EXPECT_EQ(*before[0], *plainMarks[0]) << name;
+        EXPECT_TRUE(before[1]->none() && before[2]->none()) << name;
+
+        read(deferred);
+        const auto after = deferred.TakeNeedsPaintingTiles();
+        EXPECT_TRUE(after[0]->none()) << name;
+        EXPECT_EQ(*after[1], *plainMarks[1]) << name;
+        EXPECT_EQ(*after[2], *plainMarks[2]) << name;
+        for (std::uint32_t level = 1; level < levels; ++level)
+            EXPECT_EQ(LevelPixels(deferred, level), LevelPixels(*twins.plain, level)) << name << " level " << level;
+
+        // From then on updates carry changes down as usual.
+        const unsigned char dot[4] = {7, 8, 9, 10};
+        for (const auto& image : {twins.plain, twins.deferred}) {
+            image->SetRect(699, 529, 1, 1, dot, 4);
+            image->UpdateReducedLevels();
+        }
+        for (std::uint32_t level = 0; level < levels; ++level)
+            EXPECT_EQ(LevelPixels(deferred, level), LevelPixels(*twins.plain, level)) << name << " level " << level;
+        EXPECT_EQ(Bits(*deferred.TakeNeedsPaintingTiles()[2]), Bits(*twins.plain->TakeNeedsPaintingTiles()[2])) << name;
     }
 }
 
