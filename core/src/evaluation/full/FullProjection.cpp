@@ -223,11 +223,22 @@ inline Spherical FullProjection::ClassInverse(const Vector2& point) const {
     return OnGlobe(*fClass, point, fClass->Inverse(point));
 }
 
-// Likewise Inverse.
+// Likewise Inverse, with an interrupted map's scheme alone taken here too: the interrupted class
+// is nested in the full projection that places and turns the map.
 inline Spherical FullProjection::NestedInverse(const Vector2& point) const {
-    if (fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && Finite(point))
-        return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
+    if (fInvertsByChain && Finite(point)) {
+        if (fInverseRoute == Route::kClass && fProjectionClass) return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
+        if (fInverseRoute == Route::kIntercepted) return InterceptedInverse(point);
+    }
     return Inverse(point);
+}
+
+inline Spherical FullProjection::InterceptedInverse(const Vector2& point) const {
+    const Spherical s = OnGlobe(*fClass, point, fInverseInterceptor->Inverse(point, *fClass));
+    // Where a scheme's inverse finds no point (off its lobes, or next to a pole where its lobes'
+    // edges keep too few digits), the numeric inverse of the whole forward chain decides.
+    if (s.latitude != s.latitude && fForwardInterceptor) [[unlikely]] return InverseNumerically(point);
+    return s;
 }
 
 void FullProjection::UpdateForwardRoute() {
@@ -251,6 +262,8 @@ void FullProjection::UpdateForwardRoute() {
         fInverseRoute = Route::kUnit;
     else if (fInversePreReadsUnitVectors && !fInverseInterceptor)
         fInverseRoute = Route::kUnitOut;
+    else if (fInverseInterceptor && !fInversePostTransform && !fInversePreTransform)
+        fInverseRoute = Route::kIntercepted;
     else
         fInverseRoute = Route::kChain;
 }
@@ -370,6 +383,7 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
             fInverseRotation->ApplyInPlace(s);
             return s;
         }
+        if (fInverseRoute == Route::kIntercepted) return InterceptedInverse(point);
         if (!fInversePostTransform) {
             if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors())
                 return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));
