@@ -233,7 +233,9 @@ inline Spherical FullProjection::NestedInverse(const Vector2& point) const {
     return Inverse(point);
 }
 
-inline Spherical FullProjection::InterceptedInverse(const Vector2& point) const {
+// Inlined into each caller: an interrupted map's every point comes this way, and the call's frame
+// and the answer's copy cost as much as the checks around the scheme.
+[[gnu::always_inline]] inline Spherical FullProjection::InterceptedInverse(const Vector2& point) const {
     const Spherical s = OnGlobe(*fClass, point, fInverseInterceptor->Inverse(point, *fClass));
     // Where a scheme's inverse finds no point (off its lobes, or next to a pole where its lobes'
     // edges keep too few digits), the numeric inverse of the whole forward chain decides.
@@ -377,7 +379,14 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
     // The finiteness test rides with the route's: an early return of its own ahead of the chain
     // lets the compiler split the chain's path off into a second function, a call more per point.
     if (fInvertsByChain && Finite(point)) {
-        if (fInverseRoute == Route::kClass) return ClassInverse(point);
+        if (fInverseRoute == Route::kClass) {
+            if (fProjectionClass) return ClassInverse(point);
+            // An interrupted map nested here for its placement: straight to its scheme, as
+            // ClassInverse would reach it through the nested projection's Inverse.
+            if (fNestedFull && fNestedFull->fInvertsByChain && fNestedFull->fInverseRoute == Route::kIntercepted)
+                return fNestedFull->InterceptedInverse(point);
+            return ClassInverse(point);
+        }
         if (fInverseRoute == Route::kTurned) {
             Spherical s = ClassInverse(point);
             fInverseRotation->ApplyInPlace(s);
