@@ -14,7 +14,6 @@
 #include <proj.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +22,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <time.h>
 
 namespace PeerTiming {
 
@@ -147,12 +148,19 @@ inline void ProjCase(benchmark::State& state, const Case& c, PJ_DIRECTION direct
     Proj(state, c.proj, points, direction, [&](PJ* operation) { return SameMap(operation, *full, points, c.match, c.xScale, c.yScale); });
 }
 
-// The seconds one call of `pass` takes.
+// The seconds of processor time this thread spends in one call of `pass`: not the wall clock,
+// on which a pass the scheduler interrupts on a loaded machine (a pass lasts about as long as a
+// time slice) would carry the other jobs' time as well.
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 template <class Pass>
 double TimedPass(const Pass& pass) {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     pass();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ThreadSeconds() - start;
 }
 
 // The median of `values` (reordered; NaN for none).
@@ -173,7 +181,7 @@ inline double Median(std::vector<double>& values) {
 // order ours, PROJ, PROJ, ours gives neither the advantage of going first. Both sides run one
 // untimed pass before the first, and PROJ's fresh copy of its input (it transforms in place) is
 // made outside its timing, while ours writes to a separate output. Manual time: the row's own time
-// is the four passes.
+// is the four passes' processor time (TimedPass).
 inline void Paired(benchmark::State& state, const Case& c, PJ_DIRECTION direction) {
     const std::vector<Spherical> points = BenchMaps::GridPoints();
     const auto full = CaseMap(c);
