@@ -380,7 +380,9 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
     // lets the compiler split the chain's path off into a second function, a call more per point.
     if (fInvertsByChain && Finite(point)) {
         if (fInverseRoute == Route::kClass) {
-            if (fProjectionClass) return ClassInverse(point);
+            // ClassInverse's first line written out: through the call, its frame cost every map
+            // about 18 instructions a point.
+            if (fProjectionClass) return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
             // An interrupted map nested here for its placement: straight to its scheme, as
             // ClassInverse would reach it through the nested projection's Inverse.
             if (fNestedFull && fNestedFull->fInvertsByChain && fNestedFull->fInverseRoute == Route::kIntercepted)
