@@ -88,6 +88,22 @@ private:
 
 constexpr RobinsonBands kRobinsonBands;
 
+// The inverse's first band to try for d = |y| / 1.3523 in [i / 64, (i + 1) / 64): the first
+// whose upper row reaches i / 64 (17 at most), so no band before it can hold d. Rows lie at
+// least 0.0239 apart, so at most one more row lies below d: a step or none from here.
+struct RobinsonBandStarts {
+    int first[65];
+    constexpr RobinsonBandStarts() : first{} {
+        for (int i = 0; i <= 64; ++i) {
+            int k = 0;
+            while (k < 17 && kRobinsonY[k + 2] < i / 64.0) ++k;
+            first[i] = k;
+        }
+    }
+};
+
+constexpr RobinsonBandStarts kRobinsonBandStarts;
+
 // Both columns at h degrees through the bands.
 Vector2 RobinsonCubic(double h) {
     const double band = h * 0.2;
@@ -139,9 +155,8 @@ Spherical Robinson::Inverse(const Vector2& p) const {
         // method on that band's cubic from the straight line between its rows, to convergence:
         // the table's inverse interpolation and two secant steps left up to 5e-7 rad at 87.5
         // degrees.
-        // The rows rise by 0.062 at most a band, so every band below d / 0.062 - 1 ends below d:
-        // the walk starts there rather than at the equator.
-        int k = std::clamp(static_cast<int>(d * (1 / 0.062)) - 1, 0, 17);
+        // The walk starts at the band the table gives for d's 64th (d <= 1 here).
+        int k = kRobinsonBandStarts.first[static_cast<int>(d * 64)];
         while (k < 17 && kRobinsonY[k + 2] < d) ++k;
         const double* c = kRobinsonBands.y[k];
         // From the Hermite interpolant of the band's inverse (within some 1e-6 of the root, where

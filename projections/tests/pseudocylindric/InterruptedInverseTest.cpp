@@ -89,6 +89,34 @@ TEST(InterruptedPseudocylindrics, EveryPointComesBackThroughItsLobe) {
     }
 }
 
+// A placement (a frame after the scheme) sends each point through the outer projection's chain
+// to the nested interrupted one, whose scheme answers it: the images of a grid come back there too.
+TEST(InterruptedPseudocylindrics, APlacedMapComesBackThroughItsLobes) {
+    for (const InterruptedMap& map : kMaps) {
+        ProjectionSpec spec;
+        spec.fProjectionName = UTF8String(map.name);
+        spec.fDatum = Sphere();
+        spec.fParameters = FactoryOf(map.name)->GetDefaultValues()->Clone();
+        spec.fCenter = ProjectionCenter(0, 0, 0);
+        spec.fInterruption = map.scheme();
+        spec.fAffineTransformation = Matrix22(1.5, 0.25, -0.1, 0.8);
+        spec.BuildFullProjection();
+        const auto full = spec.fFullProjection;
+        ASSERT_TRUE(full->InvertsDirectly()) << map.name;
+        for (double lat = -85; lat <= 85; lat += 8.5) {
+            for (double lon = -178; lon <= 178; lon += 8.9) {
+                const Spherical p(lat * kDegree, lon * kDegree, 0);
+                const Spherical back = full->Inverse(full->Forward(p));
+                const std::string where = std::string(map.name) + " at " + std::to_string(lat) + ", " + std::to_string(lon);
+                EXPECT_NEAR(back.latitude, p.latitude, 1e-12) << where;
+                EXPECT_NEAR(back.longitude, p.longitude, 1e-12) << where;
+            }
+        }
+        // Far beyond the map's side: no point.
+        EXPECT_TRUE(std::isnan(full->Inverse({9, 0}).latitude)) << map.name;
+    }
+}
+
 TEST(InterruptedPseudocylindrics, TheLobesInverseAgreesWithTheNumericInverse) {
     // A grid of plane points over each map, the gaps between its lobes and beyond it.
     for (const InterruptedMap& map : kMaps) {

@@ -223,11 +223,24 @@ inline Spherical FullProjection::ClassInverse(const Vector2& point) const {
     return OnGlobe(*fClass, point, fClass->Inverse(point));
 }
 
-// Likewise Inverse.
+// Likewise Inverse, with an interrupted map's scheme alone taken here too: the interrupted class
+// is nested in the full projection that places and turns the map.
 inline Spherical FullProjection::NestedInverse(const Vector2& point) const {
-    if (fInvertsByChain && fInverseRoute == Route::kClass && fProjectionClass && Finite(point))
-        return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
+    if (fInvertsByChain && Finite(point)) {
+        if (fInverseRoute == Route::kClass && fProjectionClass) return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
+        if (fInverseRoute == Route::kIntercepted) return InterceptedInverse(point);
+    }
     return Inverse(point);
+}
+
+// Inlined into each caller: an interrupted map's every point comes this way, and the call's frame
+// and the answer's copy cost as much as the checks around the scheme.
+[[gnu::always_inline]] inline Spherical FullProjection::InterceptedInverse(const Vector2& point) const {
+    const Spherical s = OnGlobe(*fClass, point, fInverseInterceptor->Inverse(point, *fClass));
+    // Where a scheme's inverse finds no point (off its lobes, or next to a pole where its lobes'
+    // edges keep too few digits), the numeric inverse of the whole forward chain decides.
+    if (s.latitude != s.latitude && fForwardInterceptor) [[unlikely]] return InverseNumerically(point);
+    return s;
 }
 
 void FullProjection::UpdateForwardRoute() {
@@ -251,6 +264,8 @@ void FullProjection::UpdateForwardRoute() {
         fInverseRoute = Route::kUnit;
     else if (fInversePreReadsUnitVectors && !fInverseInterceptor)
         fInverseRoute = Route::kUnitOut;
+    else if (fInverseInterceptor && !fInversePostTransform && !fInversePreTransform)
+        fInverseRoute = Route::kIntercepted;
     else
         fInverseRoute = Route::kChain;
 }
@@ -364,12 +379,22 @@ Spherical FullProjection::Inverse(const Vector2& point) const {
     // The finiteness test rides with the route's: an early return of its own ahead of the chain
     // lets the compiler split the chain's path off into a second function, a call more per point.
     if (fInvertsByChain && Finite(point)) {
-        if (fInverseRoute == Route::kClass) return ClassInverse(point);
+        if (fInverseRoute == Route::kClass) {
+            // ClassInverse's first line written out: through the call, its frame cost every map
+            // about 18 instructions a point.
+            if (fProjectionClass) return OnGlobe(*fProjectionClass, point, fProjectionClass->Inverse(point));
+            // An interrupted map nested here for its placement: straight to its scheme, as
+            // ClassInverse would reach it through the nested projection's Inverse.
+            if (fNestedFull && fNestedFull->fInvertsByChain && fNestedFull->fInverseRoute == Route::kIntercepted)
+                return fNestedFull->InterceptedInverse(point);
+            return ClassInverse(point);
+        }
         if (fInverseRoute == Route::kTurned) {
             Spherical s = ClassInverse(point);
             fInverseRotation->ApplyInPlace(s);
             return s;
         }
+        if (fInverseRoute == Route::kIntercepted) return InterceptedInverse(point);
         if (!fInversePostTransform) {
             if (fInverseRoute == Route::kUnit && ClassInvertsToUnitVectors())
                 return UnitVectorAngles(fUnitInverseRotation->Turn(ClassInverseUnitVector(point)));

@@ -182,6 +182,9 @@ private:
     // chain, with `test` passed on to a nested full projection.
     [[gnu::noinline]] Vector2 ForwardChain(const Spherical& point, bool test, bool checked) const;
     [[gnu::noinline]] Spherical InverseChain(const Vector2& point) const;
+    // Inverse's kIntercepted route: the scheme's inverse taken onto the globe, and where it finds
+    // no point the numeric inverse of the forward chain (as InverseChain).
+    Spherical InterceptedInverse(const Vector2& point) const;
     // Inverse's routes that pass the inverse post-transform (every one but kClass and kTurned).
     Spherical InverseThroughFrame(const Vector2& point) const;
     // Inverse of a point the routes found no point for, where an inverse post-transform brought
@@ -196,6 +199,7 @@ private:
         kTurned,  // a rotation without a matrix (a centre on the equator) before the class, no other link
         kUnit,    // a rotation by a matrix that hands the class the turned unit vector while it reads one
         kUnitOut, // another pre-transform that writes the unit vector the class reads (an auxiliary latitude's series)
+        kIntercepted,  // inverse only: an inverse interceptor around the class, no transform (an interrupted map)
         kChain,   // any other chain
     };
 

@@ -269,7 +269,7 @@ EquatorialInverse::EquatorialInverse(const LongitudePairs& northLobes, const Lon
     add(southLobes, false);
 }
 
-std::size_t EquatorialInverse::FirstLobe(const Vector2& point) const noexcept {
+inline std::size_t EquatorialInverse::FirstLobe(const Vector2& point) const noexcept {
     const bool north = point.y >= 0;
     const std::size_t begin = north ? 0 : fNorthCount, end = north ? fNorthCount : fLobes.size();
     for (std::size_t k = begin; k < end; ++k) {
@@ -281,9 +281,12 @@ std::size_t EquatorialInverse::FirstLobe(const Vector2& point) const noexcept {
 }
 
 Spherical EquatorialInverse::InLobe(const Lobe& lobe, const Vector2& point, const InverseTransformation& projectionClass) {
+    return InLobe(lobe, point, projectionClass.Inverse({point.x - lobe.offset, point.y}), projectionClass);
+}
+
+Spherical EquatorialInverse::InLobe(const Lobe& lobe, const Vector2& point, const Spherical& s, const InverseTransformation& projectionClass) {
     const Spherical noPoint(kNaN, kNaN, 0);
     const Vector2 inClass{point.x - lobe.offset, point.y};
-    const Spherical s = projectionClass.Inverse(inClass);
     if (!(lobe.north ? s.latitude >= 0 : s.latitude < 0)) return noPoint;  // NaN too
     // Next to a pole (within 1e-3 rad) a class's answer for a point far off its map is checked
     // by its image (within 1e-9, relative beyond 1): there a longitude keeps few digits and the
@@ -326,10 +329,25 @@ Vector2 EquatorialInverse::MapToClassPlane(const Vector2& point) const {
 
 Spherical EquatorialInverse::Inverse(const Vector2& point, const InverseTransformation& projectionClass) const {
     const std::size_t first = FirstLobe(point);
-    if (first < fLobes.size()) {
-        const Spherical s = InLobe(fLobes[first], point, projectionClass);
-        if (s.latitude == s.latitude) return s;
+    if (first == fLobes.size()) [[unlikely]] return InOtherLobes(point, first, projectionClass);
+    // Nearly every point: the first lobe's answer of its hemisphere, away from the poles, between
+    // the lobe's edges and read by the forward in this lobe stands as it is (InLobe's own answer
+    // for it, without the call).
+    const Lobe& lobe = fLobes[first];
+    const Spherical s = projectionClass.Inverse({point.x - lobe.offset, point.y});
+    if ((lobe.north ? s.latitude >= 0 : s.latitude < 0) && lum::kHalfPi - std::fabs(s.latitude) >= 1e-3 && s.longitude >= lobe.west &&
+        s.longitude <= lobe.east) [[likely]] {
+        const double longitude = std::clamp(s.longitude + lobe.center, -kPi, kPi);
+        const double degrees = longitude * lum::kDegreesPerRadian;
+        if (degrees < lobe.eastDegrees && degrees >= lobe.westDegrees) [[likely]]
+            return {s.latitude, longitude, s.height};
     }
+    const Spherical answer = InLobe(lobe, point, s, projectionClass);
+    if (answer.latitude == answer.latitude) return answer;
+    return InOtherLobes(point, first, projectionClass);
+}
+
+Spherical EquatorialInverse::InOtherLobes(const Vector2& point, std::size_t first, const InverseTransformation& projectionClass) const {
     // Off the lobes' stretches of the equator, between lobes, or a class whose lobes overhang
     // their equators: every other lobe in turn.
     for (std::size_t k = 0; k < fLobes.size(); ++k) {

@@ -161,8 +161,13 @@ private:
     };
     // The index in fLobes of the lobe tried first, fLobes.size() where none.
     std::size_t FirstLobe(const Vector2& point) const noexcept;
-    // The lobe's answer, or no point.
+    // The lobe's answer, or no point; the second form from the class's answer `s` for the point
+    // less the lobe's offset.
     static Spherical InLobe(const Lobe& lobe, const Vector2& point, const InverseTransformation& projectionClass);
+    [[gnu::noinline]] static Spherical InLobe(const Lobe& lobe, const Vector2& point, const Spherical& s,
+                                              const InverseTransformation& projectionClass);
+    // The answer of the first lobe, in turn, other than `first` (fLobes.size() where none was), or no point.
+    [[gnu::noinline]] Spherical InOtherLobes(const Vector2& point, std::size_t first, const InverseTransformation& projectionClass) const;
 
     std::vector<Lobe> fLobes;  // the north lobes, then the south lobes, each in list order
     std::size_t fNorthCount;

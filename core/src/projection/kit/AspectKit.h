@@ -75,6 +75,7 @@
 #include "projectionbase/WrappedLongitude.h"
 #include "runtime/math/Constants.h"
 
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -442,7 +443,24 @@ protected:
         // Nor has an infinite or NaN plane point a preimage: no inverse makes one up from the
         // finite coordinate. Nor is an infinite angle a point of the globe.
         if (!(std::isfinite(point.x) && std::isfinite(point.y))) return kNoPoint;
-        const Spherical answer = OnGlobe(Preimage(point));
+        if constexpr (kFormulasFirst) {
+            const Spherical raw = GetFormulas().Inverse(point);
+            // Nearly every answer lies strictly inside the globe, of a plane point that is not
+            // extreme: every step below would leave it as it is, so it stands without them.
+            if (std::fabs(raw.latitude) < lum::kHalfPi && std::fabs(raw.longitude) < lum::kPi && !std::isinf(raw.height) &&
+                !Extreme(point)) [[likely]]
+                return raw;
+            if constexpr (kPolesWalked)
+                return AtEdges(point, OnGlobe(OnMap(point, raw)));
+            else
+                return AtEdges(point, OnGlobe(raw));
+        } else {
+            return AtEdges(point, OnGlobe(Preimage(point)));
+        }
+    }
+
+    // InverseImpl's answer for `point` once on the globe: at the edges confirmed (below).
+    Spherical AtEdges(const Vector2& point, const Spherical& answer) const {
         // Formulas meet their limits at the edges: a plane point far beyond the map, or next to
         // its centre by less than any map's rounding, and answers on a pole or the seam, which
         // is where formulas put the points they cannot place (an arc sine held to 1, a quotient
@@ -550,6 +568,9 @@ private:
             return false;
     }
     static constexpr bool kPolesWalked = PolesWalked();
+    // Inverted by F's own Inverse, which always serves (Preimage's third route): InverseImpl asks
+    // it first and keeps its answers inside the globe as they are.
+    static constexpr bool kFormulasFirst = !kAxesInverse && !kByRows && hooks::Inverse<F> && !hooks::InverseServes<F>;
 
     // A formula's answer for `point` on the globe (GlobeEdges::OntoGlobe). Where F's parallels are
     // lines of widths, an answer at a pole, or next to one beyond the side meridians, is taken on
@@ -570,10 +591,16 @@ private:
 
     // Plane coordinates whose squares and higher powers, which formulas take, leave the doubles'
     // range: beyond 1e30 no map reaches, and below 1e-30 (but not 0) every map rounds to its centre.
+    // Of a finite point (every caller has tested it), each coordinate's magnitude read as an
+    // unsigned integer, which keeps the doubles' order: one subtraction and comparison each
+    // outside [kNear, kFar], where the four comparisons of doubles and their branches cost
+    // every inverse more than some maps' formulas.
     static constexpr double kFar = 1e30, kNear = 1e-30;
     static bool Extreme(const Vector2& point) noexcept {
-        const double x = std::fabs(point.x), y = std::fabs(point.y);
-        return x > kFar || y > kFar || (x < kNear && x != 0) || (y < kNear && y != 0);
+        constexpr std::uint64_t kMagnitude = 0x7fffffffffffffffu;
+        constexpr std::uint64_t kNearBits = std::bit_cast<std::uint64_t>(kNear), kSpan = std::bit_cast<std::uint64_t>(kFar) - kNearBits;
+        const std::uint64_t x = std::bit_cast<std::uint64_t>(point.x) & kMagnitude, y = std::bit_cast<std::uint64_t>(point.y) & kMagnitude;
+        return ((x - kNearBits > kSpan) & (x != 0)) | ((y - kNearBits > kSpan) & (y != 0));
     }
 
     // The answer of InverseImpl's edges where its image is `point`: within 1e-9 of the point's
