@@ -19,6 +19,11 @@ kind=${kind:-ordinary}
 out="$(dirname "$0")/test-costs/$kind.txt"
 # ctest's lines: the name, the number of runs and the mean time in seconds; a line "---" starts
 # the list of last run's failures, which is not kept.
-awk '/^---$/ { exit } NF >= 3 && $NF >= 0.2 { $(NF - 1) = 1; $NF = sprintf("%.2f", $NF); print }' "$record" |
+# The name is kept as it stands (some hold runs of spaces), so its fields are never rewritten.
+awk '/^---$/ { exit }
+     match($0, / [0-9]+ [0-9.e+-]+$/) {
+       split(substr($0, RSTART + 1), f, " ")
+       if (f[2] >= 0.2) printf "%s 1 %.2f\n", substr($0, 1, RSTART - 1), f[2]
+     }' "$record" |
   LC_ALL=C sort > "$out"
 echo "$out: $(wc -l < "$out") tests"
