@@ -300,6 +300,44 @@ function(lum_test_program exe dir)
   lum_test_build_settings(${exe})
   gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES ENVIRONMENT "LUM_IN_TEST=1")
+  lum_test_costs_by_property(${exe})
+endfunction()
+
+# lum_test_costs_by_property(PROGRAM)
+# ctest reads a test's time from its record (copied from cmake/test-costs/ into a fresh build
+# folder, see the top CMakeLists) only up to the first space of the name, so the times of tests
+# whose names hold spaces (parameterised cases such as "Datums/Suite.Name/(1, 7)", some of the
+# longest) reach it as their COST property instead, set once the program's tests are discovered.
+function(lum_test_costs_by_property program)
+  get_property(lines GLOBAL PROPERTY LUM_SPACED_TEST_COSTS)
+  get_property(read GLOBAL PROPERTY LUM_SPACED_TEST_COSTS_READ)
+  if(NOT read)
+    set(lines "")
+    if(EXISTS "${lum_test_costs}")
+      file(STRINGS "${lum_test_costs}" all_lines)
+      foreach(line IN LISTS all_lines)
+        if(line MATCHES "^(.* .*) [0-9]+ ([0-9.]+)$")
+          set(name "${CMAKE_MATCH_1}")
+          set(cost "${CMAKE_MATCH_2}")
+          # A name that a quoted CMake argument would read otherwise is left to the record.
+          if(NOT name MATCHES "[\\\"$@]")
+            string(APPEND lines "list(FIND @PROGRAM@_TESTS \"${name}\" lum_test_index)\n"
+                                "if(NOT lum_test_index EQUAL -1)\n"
+                                "  set_tests_properties(\"${name}\" PROPERTIES COST ${cost})\n"
+                                "endif()\n")
+          endif()
+        endif()
+      endforeach()
+    endif()
+    set_property(GLOBAL PROPERTY LUM_SPACED_TEST_COSTS "${lines}")
+    set_property(GLOBAL PROPERTY LUM_SPACED_TEST_COSTS_READ TRUE)
+  endif()
+  if(lines)
+    string(REPLACE "@PROGRAM@" "${program}" content "${lines}")
+    set(file "${CMAKE_CURRENT_BINARY_DIR}/${program}_costs.cmake")
+    file(WRITE "${file}" "${content}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${file}")
+  endif()
 endfunction()
 
 # lum_test_dirs(PARENT_DIR [LIBS lib...])
