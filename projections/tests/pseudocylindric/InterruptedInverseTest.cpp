@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ const InterruptedMap kMaps[] = {
     {"sinusoidal", IInterruption::MakeMcBryde},                {"Eckert IV", IInterruption::MakeHemispheric},
 };
 
-std::shared_ptr<IFullProjection> Interrupted(const InterruptedMap& map) {
+// The map at the default centre, placed by `placement` after its scheme when one is given.
+std::shared_ptr<IFullProjection> Interrupted(const InterruptedMap& map, const std::optional<Matrix22>& placement = {}) {
     ProjectionSpec spec;
     spec.fProjectionName = UTF8String(map.name);
     spec.fDatum = Sphere();
     spec.fParameters = FactoryOf(map.name)->GetDefaultValues()->Clone();
     spec.fCenter = ProjectionCenter(0, 0, 0);
     spec.fInterruption = map.scheme();
+    if (placement) spec.fAffineTransformation = *placement;
     spec.BuildFullProjection();
     return spec.fFullProjection;
 }
@@ -93,15 +96,7 @@ TEST(InterruptedPseudocylindrics, EveryPointComesBackThroughItsLobe) {
 // to the nested interrupted one, whose scheme answers it: the images of a grid come back there too.
 TEST(InterruptedPseudocylindrics, APlacedMapComesBackThroughItsLobes) {
     for (const InterruptedMap& map : kMaps) {
-        ProjectionSpec spec;
-        spec.fProjectionName = UTF8String(map.name);
-        spec.fDatum = Sphere();
-        spec.fParameters = FactoryOf(map.name)->GetDefaultValues()->Clone();
-        spec.fCenter = ProjectionCenter(0, 0, 0);
-        spec.fInterruption = map.scheme();
-        spec.fAffineTransformation = Matrix22(1.5, 0.25, -0.1, 0.8);
-        spec.BuildFullProjection();
-        const auto full = spec.fFullProjection;
+        const auto full = Interrupted(map, Matrix22(1.5, 0.25, -0.1, 0.8));
         ASSERT_TRUE(full->InvertsDirectly()) << map.name;
         for (double lat = -85; lat <= 85; lat += 8.5) {
             for (double lon = -178; lon <= 178; lon += 8.9) {
