@@ -6,6 +6,7 @@
 
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "graphics/rasterize/DisplayListUtils.h"
+#include "imaging/tiling/TiledImage.h"
 #include "numerics/geometry/Rect2.h"
 #include "tiles/image/SwappedTiledImage.h"
 #include "runtime/errors/ErrorMessages.h"
@@ -541,50 +542,82 @@ TEST(ChunkedRasterization, ACairoErrorInAChunkEndsTheRasterisation) {
     EXPECT_EQ(text.s.rfind("Cairo error ", 0), 0u) << text.s;
 }
 
-// Cancelling the rasterising thread stops the chunk in hand and starts no other: with one
-// worker drawing the chunks in order, at most the chunk after the one seen done gets through.
+// An image that holds every writer of a tile below its first tile row until the writer's task
+// is cancelled, which happens when its job closes: the rasterisation cannot run ahead of a test
+// however the threads are scheduled. A minute without that ends the hold, so that a job which
+// never closes fails the test rather than hanging it.
+class GatedImage final : public ITiledImage {
+public:
+    explicit GatedImage(std::shared_ptr<ITiledImage> image) : fImage(std::move(image)) {}
+
+    // Whether a writer has come to the gate.
+    bool Reached() const { return fReached.load(); }
+
+    std::uint32_t BitsPerPixel() const override { return fImage->BitsPerPixel(); }
+    std::uint32_t BitsPerSample() const override { return fImage->BitsPerSample(); }
+    std::uint32_t SamplesPerPixel() const override { return fImage->SamplesPerPixel(); }
+    std::uint32_t Width() const override { return fImage->Width(); }
+    std::uint32_t Height() const override { return fImage->Height(); }
+    std::uint32_t TileWidth() const override { return fImage->TileWidth(); }
+    std::uint32_t TileHeight() const override { return fImage->TileHeight(); }
+    std::uint32_t TilesAcross() const override { return fImage->TilesAcross(); }
+    std::uint32_t TilesDown() const override { return fImage->TilesDown(); }
+    void RetainTile(void* tile) override { fImage->RetainTile(tile); }
+    void* GetTile(std::uint32_t index) override {
+        Hold(index);
+        return fImage->GetTile(index);
+    }
+    void* GetTileForOverwrite(std::uint32_t index) override {
+        Hold(index);
+        return fImage->GetTileForOverwrite(index);
+    }
+    void ReleaseTile(void* tile) override { fImage->ReleaseTile(tile); }
+    void MarkTileChanged(std::uint32_t index) override { fImage->MarkTileChanged(index); }
+    std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fImage->TakeChangedTiles(); }
+
+private:
+    void Hold(std::uint32_t index) {
+        if (index < fImage->TilesAcross()) return;
+        fReached = true;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!CancelRequested() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    std::shared_ptr<ITiledImage> fImage;
+    std::atomic<bool> fReached{false};
+};
+
+// Cancelling the rasterising thread closes its job: the chunk in hand finishes and no other
+// starts. One worker draws the chunks in order (the waiter of a one-worker pool does not help),
+// and the gate holds the second chunk until the job closes, so exactly two get through.
 TEST(ChunkedRasterization, CancellingStopsWithinOneChunk) {
     constexpr std::uint32_t W = 64, H = 2048;
     const auto list = Record([](IGraphicsPort& port) { RandomDrawing(port, 11, W, H, 3000); });
     thread_pool pool(1);
     DisplayListUtils utils({kMiB, 32});  // 64 chunks of 32 rows
     auto image = MakeImage(W, H);
+    auto gated = std::make_shared<GatedImage>(image);
     std::atomic<bool> cancelled{false};
     auto thread = MakeFunctionalThread([&] {
         try {
-            utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(W, H)), image, true, &pool);
+            utils.RasterizeToTiledImage(std::make_shared<AnchoredDisplayList>(list, Vector2(0, 0), Vector2(W, H)), gated, true, &pool);
         } catch (const cancel_exception&) {
             cancelled = true;
             throw;
         }
     });
-    const auto chunksDone = [&](ChangedTileSet& marks) {
-        int done = 0;
-        for (std::uint32_t chunk = 0; chunk < 64; ++chunk)
-            done += marks.test(std::size_t{chunk} * image->TilesAcross()) ? 1 : 0;  // the chunk's tile row
-        return done;
-    };
-    auto marks = std::make_shared<ChangedTileSet>(image->TilesAcross() * image->TilesDown());
     thread->Start();
-    int seen = 0;
-    while (seen == 0 && thread->GetState() != thread_base::kFinished) {
-        *marks |= *image->TakeChangedTiles();
-        seen = chunksDone(*marks);
-    }
+    while (!gated->Reached()) std::this_thread::yield();
     thread->Cancel();
-    // Chunks may still finish between the look above and the cancel: count again after it.
-    *marks |= *image->TakeChangedTiles();
-    const int atCancel = chunksDone(*marks);
     thread->Join();
-    *marks |= *image->TakeChangedTiles();
-    const int done = chunksDone(*marks);
+    const auto marks = image->TakeChangedTiles();
+    int done = 0;
+    for (std::uint32_t chunk = 0; chunk < 64; ++chunk)
+        done += marks->test(std::size_t{chunk} * image->TilesAcross()) ? 1 : 0;  // the chunk's tile row
     EXPECT_TRUE(cancelled.load());
     EXPECT_EQ(thread->GetState(), thread_base::kCancelled);
-    EXPECT_GE(seen, 1);
-    // Two threads draw chunks: the pool's worker and the waiting caller, which helps; each
-    // finishes at most the chunk it is in.
-    EXPECT_LE(done, atCancel + 2);
-    EXPECT_LT(done, 64);
+    EXPECT_EQ(done, 2);
     EXPECT_EQ(utils.Pool().InUse(), 0u);
 }
 
