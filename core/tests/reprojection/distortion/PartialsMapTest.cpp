@@ -176,21 +176,31 @@ TEST(PartialsMap, NearThePolesTheAnalyzerPartialsIgnoreTheMatrixTranslation) {
     EXPECT_EQ(nearPoles, 2 * 2 * 240u);  // two rows at each pole
 }
 
-// A callback that takes its time, so that the computation is still running when cancelled.
-class Slow final : public PartialsCallbackGenerator {
+// A callback that lets the first `kFree` points through and then holds every call until the
+// task that makes it is cancelled, so that the computation is still running when the test cancels
+// it however the threads are scheduled. A minute without a cancel ends the hold, so that a
+// computation that never notices its cancel fails the test rather than hanging it.
+class Held final : public PartialsCallbackGenerator {
 public:
+    static constexpr int kFree = 50;
+
     std::shared_ptr<PartialsCallback> MakeCallback(const std::shared_ptr<IFullProjection>&) override {
         struct Callback final : PartialsCallback {
             explicit Callback(std::atomic<int>& placed) : fPlaced(placed) {}
             void Place(double, std::uint32_t, std::uint32_t, const Matrix22&, const Spherical&, Vector2,
                        const Spherical&, bool) override {
-                ++fPlaced;
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (++fPlaced <= kFree) return;
+                const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                while (!CancelRequested() && std::chrono::steady_clock::now() < limit)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             std::atomic<int>& fPlaced;
         };
         return std::make_shared<Callback>(placed);
     }
+    // Whether a call has come to the hold.
+    bool Reached() const { return placed.load() > kFree; }
+
     std::atomic<int> placed{0};
 };
 
@@ -199,7 +209,7 @@ TEST(PartialsMapThreads, CancellingTheComputingThreadEndsTheComputation) {
     for (const unsigned workers : {1u, 3u}) {
         SCOPED_TRACE(workers);
         thread_pool pool(workers);
-        auto generator = std::make_shared<Slow>();
+        auto generator = std::make_shared<Held>();
         std::atomic<bool> cancelled{false}, finished{false};
         const auto thread = MakeFunctionalThread([&] {
             const auto partials = PartialsMap::Create(map.projection, map.projection, nullptr, map.matrix,
@@ -213,7 +223,7 @@ TEST(PartialsMapThreads, CancellingTheComputingThreadEndsTheComputation) {
             }
         });
         thread->Start();
-        while (generator->placed.load() < 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!generator->Reached()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         thread->Cancel();
         thread->Join();
         EXPECT_TRUE(cancelled.load());
