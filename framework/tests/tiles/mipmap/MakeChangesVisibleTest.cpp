@@ -43,8 +43,15 @@ public:
         return std::make_shared<RectList>();
     }
     void UpdateReducedLevels() override {
-        if (std::this_thread::get_id() == fProducer) ++producerUpdates;
-        else ++backgroundUpdates;
+        if (std::this_thread::get_id() == fProducer) {
+            ++producerUpdates;
+        } else {
+            {
+                std::lock_guard lock(fTimesLock);
+                fBackgroundTimes.push_back(Clock::now());
+            }
+            ++backgroundUpdates;  // after its time, so that a test that sees the count finds the time
+        }
         if (failing) throw std::runtime_error("the disk is gone");
     }
     void SwapOutBaseImage() override {}
@@ -54,8 +61,18 @@ public:
     std::atomic<int> producerUpdates{0};
     std::atomic<bool> failing{false};
 
+    // When the background thread began its first update (only once backgroundUpdates is 1 or
+    // more). The thread times its waits from after that moment, so a test that compares against
+    // it rather than against when it saw the update is not misled by having been kept waiting.
+    Clock::time_point FirstBackgroundUpdate() {
+        std::lock_guard lock(fTimesLock);
+        return fBackgroundTimes.front();
+    }
+
 private:
     std::thread::id fProducer = std::this_thread::get_id();
+    std::mutex fTimesLock;
+    std::vector<Clock::time_point> fBackgroundTimes;
 };
 
 class MakeChangesVisible : public DrainedErrorQueueAndPreferences {};
@@ -92,9 +109,11 @@ TEST_F(MakeChangesVisible, UpdatesEveryFiftyMillisecondsOrEverySecond) {
     auto slow = std::make_shared<CountingImage>();
     TiledMipMappedImageUtils::MakeChangesVisibleContext context(slow);
     ASSERT_TRUE(Eventually([&] { return slow->backgroundUpdates.load() >= 1; }));
-    const auto first = Clock::now();
+    const auto first = slow->FirstBackgroundUpdate();
     std::this_thread::sleep_for(300ms);
-    if (Clock::now() - first < 900ms) { EXPECT_EQ(slow->backgroundUpdates.load(), 1); }
+    // Counted before the clock is read: every update counted began before that reading.
+    const int afterSleep = slow->backgroundUpdates.load();
+    if (Clock::now() - first < 900ms) { EXPECT_EQ(afterSleep, 1); }
     // Finish wakes the thread instead of waiting out the second, so the thread makes no second
     // update (the final one is the producer's): told whenever Finish was called well before the
     // second was due, however long the machine then takes.
@@ -112,7 +131,7 @@ TEST_F(MakeChangesVisible, AnAbandonedContextEndsItsThreadWithoutAFinalUpdate) {
     {
         TiledMipMappedImageUtils::MakeChangesVisibleContext context(image);
         ASSERT_TRUE(Eventually([&] { return image->backgroundUpdates.load() >= 1; }));
-        first = Clock::now();
+        first = image->FirstBackgroundUpdate();
         left = Clock::now();
     }
     // Leaving wakes the thread: had it waited out the second, its next update would have run
