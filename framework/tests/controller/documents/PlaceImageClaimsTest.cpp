@@ -9,6 +9,7 @@
 
 #include "controller/documents/DocumentController.h"
 
+#include "document/imagefiles/PlacedImageFiles.h"
 #include "document/pageitems/PlacedImage.h"
 
 #include "tiles/cache/TileCache.h"
@@ -22,6 +23,7 @@
 #include "imaging/adapters/ReaderHolder.h"
 #include "runtime/files/FileAccess.h"
 #include "runtime/persist/PreferenceStore.h"
+#include "runtime/threads/Cancellation.h"
 
 #include <sys/resource.h>
 
@@ -97,6 +99,90 @@ std::string HugeHonestTiff(const Folder& folder) {
     return path;
 }
 
+// A reader that passes the first `kFreeRows` rows through and then holds every read until the
+// thread of the load that opened it is cancelled: a test that stops the load "while it loads"
+// finds it loading however the threads are scheduled. The rows may be read on a thread of the
+// loader's own, so the hold watches the flag of the thread that opened the reader. The flag is
+// cleared once the load notices it; a hold that misses that moment ends after a minute, as does
+// one that no cancel ever reaches, which then fails the test rather than hanging it.
+class HeldReader final : public LumRasterFormat::IImageReader {
+public:
+    static constexpr std::uint32_t kFreeRows = 4096;
+
+    explicit HeldReader(std::shared_ptr<LumRasterFormat::IImageReader> inner)
+        : fInner(std::move(inner)), fLoaderFlag(CurrentCancelFlag()) {}
+
+    const char* FormatName() override { return fInner->FormatName(); }
+    LumRasterFormat::ColorSpace GetColorSpace() override { return fInner->GetColorSpace(); }
+    std::uint32_t BitsPerChannel() override { return fInner->BitsPerChannel(); }
+    std::uint32_t Channels() override { return fInner->Channels(); }
+    bool HasAlpha() override { return fInner->HasAlpha(); }
+    void AcceptAlpha() override { fInner->AcceptAlpha(); }
+    std::uint32_t Width() override { return fInner->Width(); }
+    std::uint32_t Height() override { return fInner->Height(); }
+    bool Resolution(double& x, double& y, std::int32_t& unit) override { return fInner->Resolution(x, y, unit); }
+    std::uint32_t RowBytes() override { return fInner->RowBytes(); }
+    bool CanSeekRow() override { return fInner->CanSeekRow(); }
+    void SeekRow(std::uint32_t row) override { fInner->SeekRow(row); }
+    bool ReadRow(void* buffer) override {
+        if (++fRead > kFreeRows) {
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (fLoaderFlag->load() == 0 && !CancelRequested() && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return fInner->ReadRow(buffer);
+    }
+
+private:
+    std::shared_ptr<LumRasterFormat::IImageReader> fInner;
+    const CancelFlag* fLoaderFlag;
+    std::uint32_t fRead = 0;
+};
+
+// Makes the placed images of ".pdf" files load `tiff` through a HeldReader for the life of the
+// scope, then puts back the source that was installed before.
+class HeldSource {
+public:
+    explicit HeldSource(const std::string& tiff) : fPrevious(PlacedImageFiles::CurrentPdfSource()) {
+        PlacedImageFiles::PdfSource source;
+        source.describe = [tiff](const UTF8String&) {
+            const PlacedImageFiles::OpenImage file = PlacedImageFiles::OpenRaster(UTF8String(tiff));
+            PlacedImageFiles::PdfImage image;
+            image.hasImage = true;
+            image.width = file.reader->Width();
+            image.height = file.reader->Height();
+            image.colorSpace = UTF8String("DeviceGray");
+            image.bitsPerComponent = 8;
+            image.widthOnPage = image.width;  // one pixel a point, as the TIFF without a resolution
+            image.heightOnPage = image.height;
+            return image;
+        };
+        source.open = [tiff](const UTF8String&) {
+            PlacedImageFiles::OpenImage file = PlacedImageFiles::OpenRaster(UTF8String(tiff));
+            file.reader = std::make_shared<HeldReader>(std::move(file.reader));
+            return file;
+        };
+        PlacedImageFiles::InstallPdfSource(source);
+    }
+    ~HeldSource() { PlacedImageFiles::InstallPdfSource(fPrevious); }
+    HeldSource(const HeldSource&) = delete;
+    HeldSource& operator=(const HeldSource&) = delete;
+
+private:
+    PlacedImageFiles::PdfSource fPrevious;
+};
+
+// Waits until some rows of the held load of `image` are placed (a minute at most): it is then
+// part-way, and stays so until it is cancelled.
+bool HeldPartWay(const std::shared_ptr<PlacedImage>& image) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (image->Progress().load() <= 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(PlaceImageClaims, AHugeHonestImageLoadsWithinTheTileCacheAndCancelDrawingOrUndoStopsIt) {
     // The cache is made on first use, at this size unless an earlier test of the same run made
     // it (then at the default, 200 MiB): the image's tiles are 32 (or 2.5) times as many bytes.
@@ -128,14 +214,15 @@ TEST(PlaceImageClaims, AHugeHonestImageLoadsWithinTheTileCacheAndCancelDrawingOr
     view.Select(whole);
     EXPECT_FALSE(view.IsCommandEnabled(kCancelDrawing));
 
-    // The same file again, selected and cancelled while it loads.
-    ASSERT_TRUE(controller->PlaceImage(UTF8String(path)));
+    // The same image again, selected and cancelled while it loads: read through a reader that
+    // holds it part-way until it is cancelled, so that it cannot finish first.
+    const HeldSource held(path);
+    const std::string heldPath = folder.Path("huge-held.pdf");
+    ASSERT_TRUE(controller->PlaceImage(UTF8String(heldPath)));
     const auto cut = FrontImage(model);
     ASSERT_NE(cut, whole);
     view.SelectList({cut, whole});
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (cut->Progress().load() <= 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HeldPartWay(cut));
     ASSERT_TRUE(view.IsCommandEnabled(kCancelDrawing));
     EXPECT_TRUE(view.DoCommand(kCancelDrawing));
     EXPECT_FALSE(cut->IsDrawing());
@@ -147,11 +234,9 @@ TEST(PlaceImageClaims, AHugeHonestImageLoadsWithinTheTileCacheAndCancelDrawingOr
     // Placed once more and undone while it loads: the loader stops with the item, and the
     // document is as it was.
     const std::string before = Fingerprint(model);
-    ASSERT_TRUE(controller->PlaceImage(UTF8String(path)));
+    ASSERT_TRUE(controller->PlaceImage(UTF8String(heldPath)));
     const auto undone = FrontImage(model);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (undone->Progress().load() <= 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HeldPartWay(undone));
     ASSERT_TRUE(undone->IsDrawing());
     EXPECT_TRUE(view.DoCommand(57643));  // Undo
     EXPECT_FALSE(undone->IsDrawing());
