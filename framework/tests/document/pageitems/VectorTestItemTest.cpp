@@ -223,8 +223,12 @@ TEST_F(VectorTestItemTest, StoredFormWithAndWithoutThePicture) {
     EXPECT_EQ(copy->Width(), 612);
     EXPECT_EQ(copy->GetVectorChurn()->Spec().pixelHeight, 792);
     EXPECT_FALSE(LayerImage(*copy));
-    Commit([&] { copy->SetOwner(root); });
-    EXPECT_TRUE(copy->IsDrawing());
+    {
+        // Held, so that the renderer is still waiting when looked at, however soon it would finish.
+        HeldRenderMutex heldWhileAttached;
+        Commit([&] { copy->SetOwner(root); });
+        EXPECT_TRUE(copy->IsDrawing());
+    }
     WaitUntilDrawn(*copy);
     ASSERT_TRUE(LayerImage(*copy));
     EXPECT_EQ(PixelOf(*LayerImage(*copy), 306, 10), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
