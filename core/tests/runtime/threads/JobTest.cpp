@@ -226,7 +226,9 @@ TEST(ThreadsJob, WaiterWithCancelFlagSetThrowsEvenWhenTheJobIsDone) {
         parallel_job job(pool);
         for (int i = 0; i < tasks; ++i) job.AddTask(MakeFunctionalTask([&] { ++finished; }));
         job.Start();
-        while (finished.load() < tasks) std::this_thread::yield();
+        // Done, not only its tasks returned: a worker marks the job done a moment after the last.
+        while (job.GetState() != parallel_job::kDone) std::this_thread::yield();
+        ASSERT_EQ(finished.load(), tasks);
 
         CancelFlag flag{1};
         ScopedCancelFlag bound(&flag);
