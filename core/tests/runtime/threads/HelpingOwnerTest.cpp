@@ -217,7 +217,7 @@ TEST(ThreadsHelpingOwner, CancellingTheOwnerStopsTheTaskItRuns) {
 // cancellation on to that task.
 TEST(ThreadsHelpingOwner, WaitersCancellationStaysOutOfOtherJobs) {
     thread_pool pool(1);
-    Signal ownTaskStarted, releaseOwnTask, otherStarted, otherFinish, otherStartedOnWaiter;
+    Signal ownTaskStarted, releaseOwnTask, otherStarted, otherFinish, otherStartedOnWaiter, checkedAfterFlag;
     std::atomic<bool> otherCancelled{false};
     CancelFlag waiterFlag{0};
     std::thread waiter([&] {
@@ -238,7 +238,11 @@ TEST(ThreadsHelpingOwner, WaitersCancellationStaysOutOfOtherJobs) {
     other.AddTask(MakeFunctionalTask([&] {
         otherStartedOnWaiter.Raise();
         try {
-            while (!otherFinish.Raised()) CheckCancelled();
+            while (!otherFinish.Raised()) {
+                const bool waiterCancelled = waiterFlag.load() != 0;
+                CheckCancelled();
+                if (waiterCancelled) checkedAfterFlag.Raise();
+            }
         } catch (const cancel_exception&) {
             otherCancelled = true;
             throw;
@@ -248,7 +252,8 @@ TEST(ThreadsHelpingOwner, WaitersCancellationStaysOutOfOtherJobs) {
     otherStarted.Raise();
     ASSERT_TRUE(otherStartedOnWaiter.WaitFor(10s));
     waiterFlag.store(1);
-    std::this_thread::sleep_for(20ms);  // time for the task to notice, if it wrongly did
+    // The task has checked its cancellation with the waiter's flag set (or wrongly thrown).
+    EXPECT_TRUE(checkedAfterFlag.WaitFor(10s) || otherCancelled.load());
     otherFinish.Raise();
     other.Wait();
     EXPECT_EQ(other.GetState(), parallel_job::kDone);
