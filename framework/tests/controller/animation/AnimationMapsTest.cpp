@@ -113,7 +113,7 @@ protected:
 
     // Runs the export of `settings` to its end as the dialog does. Its temporary frames are
     // copied aside (Kept) once all are drawn (the completed export removes them).
-    std::unique_ptr<AnimationExportController> Export(const AnimationSettings& settings, AnimationFrameFactory& factory) {
+    std::unique_ptr<AnimationExportController> Export(const AnimationSettings& settings, IAnimationFrameFactory& factory) {
         const ModelObjectRegistration<MapPageItem> real(MapPageItem::kTypeName);
         AnimationOutput out;
         out.folder = settings.outputFolder;
@@ -327,14 +327,33 @@ TEST_F(AnimationMaps, AGeographicAlignmentPointLandsOnOnePixelOfEveryFinalFrame)
     RecordProperty("aligned", kPictureFolder + "animation-aligned.png");
 }
 
+// The frames of `settings`, but the making of frame `heldFrame` waits (five minutes at most, longer
+// than its parent waits for anything) so that the export never gets past it: a process killed
+// while it waits there has drawn some frames and never all, however fast it drew them.
+class HeldFrameFactory final : public IAnimationFrameFactory {
+public:
+    HeldFrameFactory(const AnimationSettings* settings, std::uint32_t heldFrame) : fFrames(settings), fHeldFrame(heldFrame) {}
+    std::uint32_t FrameCount() const override { return fFrames.FrameCount(); }
+    bool MakeFrame(AnimationDocumentController& controller, std::uint32_t frame, Vector2& alignment) override {
+        if (frame == fHeldFrame) std::this_thread::sleep_for(std::chrono::minutes(5));
+        return fFrames.MakeFrame(controller, frame, alignment);
+    }
+
+private:
+    AnimationFrameFactory fFrames;
+    std::uint32_t fHeldFrame;
+};
+
 // The child's half of the next test: the export of six frames into the folder it is given,
-// killed by the parent partway. Not run on its own.
+// killed by the parent partway. Frame 5 is made only while frame 3 or 4 is drawn, once frames 1
+// and 2 are written: held there, the child has written at least those two and at most four.
+// Not run on its own.
 TEST_F(AnimationMaps, DISABLED_ChildExportUntilKilled) {
     const char* into = std::getenv(kChildFolderVariable);
     ASSERT_NE(into, nullptr);
     AnimationSettings settings = Settings(6);
     settings.outputFolder = UTF8String(into);
-    AnimationFrameFactory factory(&settings);
+    HeldFrameFactory factory(&settings, 5);
     Export(settings, factory);
 }
 
