@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -170,8 +171,10 @@ TEST_F(ProgressRunTest, AMarqueeNeverShowsATimeNorMovesTheBar) {
 // The core's long operations reach the installed dialog only when they outlast the first second,
 // and the worker is joined on every path.
 int gDialogsShown = 0;
+std::atomic<bool> gDialogShowing{false};
 void CountingDialog(ProgressRun& run) {
     ++gDialogsShown;
+    gDialogShowing = true;
     run.Begin();
     while (!run.OnTimer().endDialog) std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
@@ -179,12 +182,21 @@ void CountingDialog(ProgressRun& run) {
 TEST(ProgressDialogRunner, OnlyAWorkerOutlastingTheFirstSecondShowsTheDialog) {
     ShellFacade::InstallProgressDialog(CountingDialog);
     gDialogsShown = 0;
-    functional_thread quick([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    gDialogShowing = false;
+    // One that ends at once: only a second without a processor would outlast the wait.
+    functional_thread quick([] {});
     ProgressDialog::RunThread(quick, true);
     EXPECT_EQ(gDialogsShown, 0);
     EXPECT_FALSE(quick.IsJoinable());
     EXPECT_EQ(quick.GetState(), thread_base::kFinished);
-    functional_thread slow([] { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); });
+    // One that ends only once the dialog shows (a minute at most, so that a dialog never shown
+    // fails the test rather than hanging it): it outlasts the first second however the threads
+    // are scheduled.
+    functional_thread slow([] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (!gDialogShowing && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
     ProgressDialog::RunThread(slow, true);
     EXPECT_EQ(gDialogsShown, 1);
     EXPECT_FALSE(slow.IsJoinable());
