@@ -3,7 +3,6 @@
 #include "runtime/angles/Angle.h"
 
 #include <sparsehash/dense_hash_map>
-#include <sparsehash/sparse_hash_map>
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +69,11 @@ CellIndex MakeCellIndex() {
     cells.min_load_factor(0.32f);
     return cells;
 }
-using JoinIndex = google::sparse_hash_map<std::uint64_t, std::size_t, CleaningWordHash>;
+// The join index is only ever asked for exact ends (never walked), so its table's order does not
+// matter: the open-addressed table, whose lookups cost a fraction of the sparse one's. Its empty
+// key is a code word, which JoinSegment never enters (nor the deleted-slot marker).
+using JoinIndex = google::dense_hash_map<std::uint64_t, std::size_t, CleaningWordHash>;
+constexpr std::uint64_t kJoinEmptyKey = 2;
 
 void SnapEndpoints(SegmentSet& segments, std::size_t firstSegment, std::size_t lastSegment, double tol) {
     const double cell = 16 * tol;
@@ -279,6 +282,7 @@ void CleanCoverageGroup(SegmentSet& segments, std::size_t first, std::size_t las
     // A tolerance that is no number (points that are codes) snaps nothing.
     if (tol >= 0) SnapEndpoints(segments, first, last, tol);
     JoinIndex index;
+    index.set_empty_key(kJoinEmptyKey);
     index.set_deleted_key(kJoinDeletedKey);
     for (std::size_t i = first; i < last; ++i) JoinSegment(segments, index, i);
 }

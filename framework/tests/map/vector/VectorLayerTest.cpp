@@ -12,6 +12,7 @@
 #include "boundaries/datumshift/DatumShift.h"
 #include "earth/Datum.h"
 #include "evaluation/full/IFullProjection.h"
+#include "evaluation/interruption/Presets.h"
 #include "graphics/displaylist/AnchoredDisplayList.h"
 #include "graphics/displaylist/DisplayList.h"
 #include "graphics/displaylist/GraphicsPortRecorder.h"
@@ -481,29 +482,44 @@ TEST(VectorLayer, FittedCurvesFollowTheGeneralisationLevelWhenNotThinning) {
     EXPECT_LT(coarse * 2, fine);
 }
 
-// The coastline's display lists, byte for byte, on the maps whose drawing is timed against PROJ:
-// work on the layer's speed must leave every byte as it is. A change meant to move the drawing
-// (a different subdivision, thinning or projection) takes the new sizes and hashes this prints.
+// The coastline's display lists, byte for byte, on the maps whose drawing is timed against PROJ
+// and on an oblique and an interrupted one (a turn before the projection, and jumps at the
+// interruptions' edges): work on the layer's speed must leave every byte as it is. A change meant
+// to move the drawing (a different subdivision, thinning or projection) takes the new sizes and
+// hashes this prints.
 TEST(VectorLayer, TheCoastlinesDisplayListsKeepTheirBytes) {
+    enum class Aspect { kNormal, kOblique, kGoode };
     struct Case {
         const char* projection;
+        Aspect aspect;
         std::size_t bytes;
         std::uint32_t hash;
     };
     const Case cases[] = {
-        {"Mollweide", 8008, 817902332u},
-        {"Robinson", 8972, 749382088u},
-        {"Mercator", 15956, 3427924497u},
+        {"Mollweide", Aspect::kNormal, 8008, 817902332u},
+        {"Robinson", Aspect::kNormal, 8972, 749382088u},
+        {"Mercator", Aspect::kNormal, 15956, 3427924497u},
+        {"Mollweide", Aspect::kOblique, 8996, 3029007374u},
+        {"Robinson", Aspect::kOblique, 8732, 855113630u},
+        {"Mollweide", Aspect::kGoode, 8344, 422023510u},
     };
     for (const Case& c : cases) {
-        const Descriptor map = LayerMap(c.projection, {VectorDatabase(DataPath("coast.shp"))}, kDouglasPeucker);
+        const char* aspect = c.aspect == Aspect::kNormal ? "normal" : c.aspect == Aspect::kOblique ? "oblique" : "Goode";
+        Descriptor map = MapTest::Record(c.projection, 3);
+        if (c.aspect == Aspect::kOblique)
+            map.fCenter = ProjectionCenter(35 * lum::kRadiansPerDegree, 50 * lum::kRadiansPerDegree, 20 * lum::kRadiansPerDegree);
+        if (c.aspect == Aspect::kGoode) map.fInterruption = IInterruption::MakeGoodeContinental();
+        map.Rebuild();
+        map.fDatabases = {VectorDatabase(DataPath("coast.shp"))};
+        map.fGeneralizationKind = kDouglasPeucker;
+        map.fGeneralizationLevel = 1;
         VectorLayer::Warnings warnings;
         const auto layer = VectorLayer::DrawVectorLayer(warnings, map);
         DisplayList::ReadStream read(*layer->GetDisplayList());
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(read.get()->BytesAvailable()));
         read.get()->ReadBytes(bytes.data(), bytes.size());
-        EXPECT_EQ(bytes.size(), c.bytes) << c.projection;
-        EXPECT_EQ(Hash::Lookup3(bytes.data(), bytes.size()), c.hash) << c.projection;
+        EXPECT_EQ(bytes.size(), c.bytes) << c.projection << " " << aspect;
+        EXPECT_EQ(Hash::Lookup3(bytes.data(), bytes.size()), c.hash) << c.projection << " " << aspect;
     }
 }
 
