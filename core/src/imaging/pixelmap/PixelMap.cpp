@@ -132,6 +132,23 @@ bool PixelMapBase::Allocate() {
         for (std::uint64_t column = 0; column < fTilesAcross; ++column, ++t)
             fTiles[row * fTableStride + column] = fChunkStarts[t / kTilesPerChunk] + (t % kTilesPerChunk) * kTileBytes;
 
+    AllocateFlags();
+    return true;
+}
+
+bool PixelMapBase::Borrow(const std::vector<void*>& tiles) {
+    if (tiles.size() != fTilesAcross * fTilesDown) return false;
+    fTiles = static_cast<std::byte**>(std::calloc(fTableStride * (fTilesDown + 1), sizeof(std::byte*)));
+    if (fTiles == nullptr) return false;
+    std::uint64_t t = 0;
+    for (std::uint64_t row = 0; row < fTilesDown; ++row)
+        for (std::uint64_t column = 0; column < fTilesAcross; ++column, ++t)
+            fTiles[row * fTableStride + column] = static_cast<std::byte*>(tiles[t]);
+    AllocateFlags();
+    return true;
+}
+
+void PixelMapBase::AllocateFlags() {
     fFlagStride = 32 * CeilDiv(fTilesAcross, 128);
     const std::uint64_t flagWords = fFlagStride * fTilesDown + 31;
     try {
@@ -143,7 +160,6 @@ bool PixelMapBase::Allocate() {
     const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(fFlagBlock.get());
     const std::uintptr_t aligned = (address + 127) & ~std::uintptr_t(127);
     fFlags = fFlagBlock.get() + (aligned - address) / sizeof(std::atomic<std::uint32_t>);
-    return true;
 }
 
 void PixelMapBase::ClearBlocksOnPool() noexcept {
@@ -201,6 +217,13 @@ PixelMap<N>::PixelMap(std::uint32_t width, std::uint32_t height)
     : PixelMapBase(width, height, N, Layout::kTileWidth, Layout::kTileHeight, Layout::kPixelsPerWord),
       fLastWordMask(Layout::LastWordMask(width)) {
     if (!Allocate()) throw PixelMapError(PixelMapError::kCantAllocate);
+}
+
+template <unsigned N>
+PixelMap<N>::PixelMap(std::uint32_t width, std::uint32_t height, const std::vector<void*>& tiles)
+    : PixelMapBase(width, height, N, Layout::kTileWidth, Layout::kTileHeight, Layout::kPixelsPerWord),
+      fLastWordMask(Layout::LastWordMask(width)) {
+    if (!Borrow(tiles)) throw PixelMapError(PixelMapError::kCantAllocate);
 }
 
 template <unsigned N>

@@ -119,6 +119,10 @@ protected:
     // the tiles or the table cannot be had (also when their size would not fit the address
     // space); a flag block that cannot be had throws std::bad_alloc.
     bool Allocate();
+    // Makes the table over `tiles` (one pointer a tile, row-major, owned by the caller) and the
+    // flags; nothing of the tiles is written. False, with everything released, when the count
+    // is not TilesAcross x TilesDown or the table cannot be had; the flags as Allocate.
+    bool Borrow(const std::vector<void*>& tiles);
 
     // Release OR of the tile's bit, so the pixel stores before it are seen by whoever takes it.
     void MarkTile(std::uint64_t column, std::uint64_t row) noexcept {
@@ -128,6 +132,7 @@ protected:
 
 private:
     void Release() noexcept;
+    void AllocateFlags();
     // Takes the first touch of the mapped chunk blocks' fresh (zero) pages, on the worker pool
     // with the calling thread taking its share.
     void ClearBlocksOnPool() noexcept;
@@ -180,6 +185,12 @@ public:
     // cannot be had, at once for a map too large for the address space; std::bad_alloc when
     // the flags cannot.
     PixelMap(std::uint32_t width, std::uint32_t height);
+    // A map over tiles its caller keeps: TilesAcross x TilesDown pointers, row-major, each to a
+    // tile of 4096 bytes in this layout, which must stay valid and put for the map's life. The
+    // pixels are what the tiles hold; the map frees none of them. PixelMapError code 1
+    // (CantAllocate) for another count of tiles or a table that cannot be had; std::bad_alloc
+    // when the flags cannot.
+    PixelMap(std::uint32_t width, std::uint32_t height, const std::vector<void*>& tiles);
 
     Word FullWordMask() const noexcept { return Layout::kFullWordMask; }
     Word LastWordMask() const noexcept { return fLastWordMask; }

@@ -7,6 +7,7 @@
 #include <boost/dynamic_bitset.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -240,6 +241,36 @@ TEST(PixelMap, PixelsLandInTheirTilesRowMajor) {
     EXPECT_EQ(static_cast<const std::uint32_t*>(map.Tile(6))[8 * 32 + 6], 0xDEADBEEFu);
     EXPECT_EQ(map.Tile(12), nullptr);
     EXPECT_EQ(map.Tile(~std::uint64_t(0)), nullptr);
+}
+
+TEST(PixelMap, AMapOverBorrowedTilesReadsAndWritesThemInPlace) {
+    // 4 x 3 tiles given in reverse order, each holding its own index in every word, which the
+    // map must neither clear nor free.
+    std::vector<std::vector<std::uint32_t>> blocks(12, std::vector<std::uint32_t>(1024));
+    std::vector<void*> tiles;
+    for (std::size_t t = 12; t-- > 0;) {
+        std::fill(blocks[t].begin(), blocks[t].end(), static_cast<std::uint32_t>(t));
+        tiles.push_back(blocks[t].data());
+    }
+    {
+        PixelMap<32> map(100, 70, tiles);
+        EXPECT_EQ(map.Tile(0), blocks[11].data());
+        EXPECT_EQ(map.Tile(12), nullptr);
+        EXPECT_EQ(map.GetPixel(99, 69), 0u);  // the last tile is the first block
+        EXPECT_EQ(map.GetPixel(0, 0), 11u);
+        map.SetPixel(0xDEADBEEF, 70, 40);  // tile 6: the block of index 5, word 8 x 32 + 6
+        EXPECT_EQ(blocks[5][8 * 32 + 6], 0xDEADBEEFu);
+        EXPECT_EQ(SetBits(*map.TakeChangedTiles()), (std::vector<std::uint64_t>{6}));
+    }
+    EXPECT_EQ(blocks[5][8 * 32 + 6], 0xDEADBEEFu);  // the blocks outlive the map untouched
+    EXPECT_EQ(blocks[0][0], 0u);
+
+    for (const std::size_t count : {std::size_t{11}, std::size_t{13}}) {
+        const std::vector<void*> wrong(tiles.begin(), tiles.begin() + std::min<std::size_t>(count, 12));
+        std::vector<void*> given = wrong;
+        if (count > 12) given.push_back(tiles[0]);
+        EXPECT_THROW(PixelMap<32>(100, 70, given), PixelMap<32>::PixelMapError) << count;
+    }
 }
 
 TEST(PixelMap, TakesReportEachMarkOnce) {

@@ -146,7 +146,9 @@ void MapPageItemRenderer::run() {
             drawing = kNone;
             // The layer's drawing freed its transient memory (the reprojection's buffers, the
             // chunks' surfaces) into the heap, which keeps the pages resident: given back before
-            // the swap-out, whose copy of a raster layer is the render's largest moment.
+            // the swap-out, whose copy of a raster layer drawn in memory (any but 8-bit RGB or
+            // CIELab, or one too large for the tile cache) is the render's largest moment. A layer
+            // drawn in the cache is a swapped image already, and its swap-out does nothing.
             malloc_trim(0);
             // A cancelled swap leaves the finished base level where it was.
             if (fWorking[index].HasImage()) fWorking[index].raster->GetImage()->SwapOutBaseImage();

@@ -5,6 +5,7 @@
 #include "rasterreprojection/context/ReprojectionContext.h"
 #include "rasterreprojection/rasterdb/RasterDatabaseReader.h"
 #include "tiles/filters/ImageFilter.h"
+#include "tiles/image/CacheDrawnImage.h"
 
 #include "boundaries/boundaryutils/UserPathSpec.h"
 #include "boundaries/datumshift/DatumShift.h"
@@ -245,9 +246,17 @@ void RenderRasterDatabases(std::uint32_t layerIndex, const MapPageItemChurnDescr
     map.RasterDatabaseDepth(colorSpace, bitsPerChannel);  // false leaves colour at 8 bits
     // The whole grid of the range map, insets included: the engine paints the grid's cells and the
     // other layers are anchored to the grid's outer pixels, so a smaller image would misplace them.
+    // An 8-bit layer is drawn straight into the tiles of the cache, where it stays, while it leaves
+    // the cache room; otherwise into a model in memory, which the renderer copies into the cache.
+    const IColorSpace::Ptr space = LayerColorSpace(colorSpace);
+    const DistanceUnits unitLength = DistanceUnits::Ellipsoidal(*map.fDatum, 1);
+    const std::unique_ptr<CacheDrawnImage> inCache =
+        bitsPerChannel <= 8 ? CacheDrawnImage::Create(map.fRangeWidth, map.fRangeHeight, space, Vector2(1, 1), unitLength) : nullptr;
+    // Declared after its holder, so that it goes first.
     const std::shared_ptr<IImageModel> image =
-        IImageModel::Create(map.fRangeWidth, map.fRangeHeight, LayerColorSpace(colorSpace),
-                            static_cast<std::uint8_t>(bitsPerChannel), Vector2(1, 1), DistanceUnits::Ellipsoidal(*map.fDatum, 1));
+        inCache ? inCache->Model()
+                : IImageModel::Create(map.fRangeWidth, map.fRangeHeight, space, static_cast<std::uint8_t>(bitsPerChannel),
+                                      Vector2(1, 1), unitLength);
     image->Concat(map.fMatrix);
     image->SetOrigin(map.fImageOrigin);
     const std::shared_ptr<ITiledImage> tiled = image->GetTiledImage();

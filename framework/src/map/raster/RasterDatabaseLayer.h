@@ -71,7 +71,8 @@ Rect2 RoundRectToPixels(const Rect2& rect);
 // Draws the raster layer of `map` (the renderer's copy, only read): creates the layer image
 // (the range map's whole grid, fRangeWidth x fRangeHeight, the colour and depth of the map's active raster databases, RGB 8-bit when
 // none opens), calls `setImage` once with (layerIndex, its tiled image) before any database is
-// read, reprojects each active record of kind 0 or 3 in list order (draft: nearest pixel; proof:
+// read (an 8-bit layer that takes at most seven eighths of the tile cache is a swapped image whose
+// tiles the drawing holds locked until it ends, CacheDrawnImage.h; any other an in-memory view), reprojects each active record of kind 0 or 3 in list order (draft: nearest pixel; proof:
 // antialiased within r² 0.5; final: within r² 1.44), and sharpens at proof and final quality.
 // Errors: Formatting::Exception "Database not available: ^1" (the file name without folders) for
 // an active raster database whose file is not found, after the earlier records were drawn; a file

@@ -113,13 +113,19 @@ void TileBackingFile::FillWords(void* tile, std::uint64_t word) noexcept {
     for (std::uint32_t i = 0; i < kWordsPerTile; ++i) words[i] = word;
 }
 
+bool TileBackingFile::UniformWords(const void* tile, std::uint64_t& word) noexcept {
+    const auto* words = static_cast<const std::uint64_t*>(tile);
+    word = words[0];
+    std::uint32_t i = 1;
+    while (i < kWordsPerTile && words[i] == word) ++i;
+    return i == kWordsPerTile;
+}
+
 namespace {
 
 bool IsUniform(const void* tile) noexcept {
-    const auto* words = static_cast<const std::uint64_t*>(tile);
-    std::uint32_t i = 1;
-    while (i < kWordsPerTile && words[i] == words[0]) ++i;
-    return i == kWordsPerTile;
+    std::uint64_t word;
+    return TileBackingFile::UniformWords(tile, word);
 }
 
 }  // namespace

@@ -91,6 +91,8 @@ public:
     std::uint64_t FillValue() const noexcept { return fFillValue; }
     // Writes `word` into all 512 words of `tile` (8-byte aligned).
     static void FillWords(void* tile, std::uint64_t word) noexcept;
+    // Whether all 512 words of `tile` are one word, that word into `word` (its first word either way).
+    static bool UniformWords(const void* tile, std::uint64_t& word) noexcept;
     std::uint32_t TileCount();
     // Logical sections (ceil(tiles / 256)) and physical sections given out so far.
     std::uint32_t LogicalSections();

@@ -320,7 +320,10 @@ void TileCache::RetainTile(void* tile) {
 
 void TileCache::UnlockTile(void* tile) {
     std::lock_guard lock(fMutex);
-    const std::uint32_t s = SlotOf(tile);
+    Unlock(SlotOf(tile));
+}
+
+void TileCache::Unlock(std::uint32_t s) noexcept {
     Slot& slot = fSlots[s];
     if (--slot.fLockCount != 0) return;
     if (slot.fOrphan) {
@@ -332,6 +335,23 @@ void TileCache::UnlockTile(void* tile) {
     }
     slot.fState = SlotState::kVictim;
     PushFront(fVictimList, s);
+}
+
+void TileCache::UnlockUniform(void* tile, std::uint64_t word) {
+    std::lock_guard lock(fMutex);
+    const std::uint32_t s = SlotOf(tile);
+    Slot& slot = fSlots[s];
+    if (slot.fLockCount != 1 || slot.fOrphan) return Unlock(s);
+    slot.fLockCount = 0;
+    // The file's lock inside the cache's, as StoreUniform takes it.
+    slot.fFile->SetUniform(slot.fTile, word);
+    Unindex(s);
+    slot.fFile = nullptr;
+    slot.fDirty = false;
+    slot.fState = SlotState::kUnused;
+    // Taken next: its page is resident already.
+    PushBack(fUnusedList, s);
+    fSlotSettled.notify_all();
 }
 
 void TileCache::MarkDirty(void* tile) {

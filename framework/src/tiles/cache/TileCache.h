@@ -95,6 +95,11 @@ public:
     void RetainTile(void* tile);
     // One lock less; at none the tile becomes the most recent eviction candidate.
     void UnlockTile(void* tile);
+    // UnlockTile of a tile whose 4096 bytes are `word` repeated, which no holder changes any more:
+    // at its last unlock its file keeps it as that word (TileBackingFile::SetUniform) and its slot
+    // is free, the first to be taken, instead of joining the eviction order. A tile that stays
+    // locked by others is unlocked as UnlockTile does.
+    void UnlockUniform(void* tile, std::uint64_t word);
     // Marks a locked tile changed, by its address or by its file and id (nothing when the tile
     // is not cached), so that it is written back before its slot is reused.
     void MarkDirty(void* tile);
@@ -157,6 +162,8 @@ private:
     // A reserved slot that is not needed after all, back at the end of the unused list.
     void GiveBack(std::uint32_t slot) noexcept;
     std::uint32_t SlotOf(const void* tile) const noexcept;
+    // One lock less on slot s, under the lock (UnlockTile).
+    void Unlock(std::uint32_t s) noexcept;
     unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }
     void Forget(std::uint32_t slot) noexcept;
     void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content = nullptr);

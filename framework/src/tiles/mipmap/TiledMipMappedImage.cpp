@@ -19,18 +19,6 @@
 
 namespace {
 
-// Whether the tile's 512 words are all one, that word into `word`.
-bool UniformWord(const void* tile, std::uint64_t& word) noexcept {
-    const auto* words = static_cast<const unsigned char*>(tile);
-    std::memcpy(&word, words, sizeof word);
-    for (std::size_t i = 8; i < TileBackingFile::kTileBytes; i += 8) {
-        std::uint64_t next;
-        std::memcpy(&next, words + i, sizeof next);
-        if (next != word) return false;
-    }
-    return true;
-}
-
 template <class Sample, unsigned SPP>
 class TiledMipMappedImage final : public ITiledMipMappedImage {
     using Swapped = SwappedTiledImage<Sample, SPP>;
@@ -161,7 +149,7 @@ public:
                 // A uniform tile (the clear corners of a map) stays a word of the backing file;
                 // the others arrive in their slots as copies, never filled first.
                 std::uint64_t word = 0;
-                if (!UniformWord(from.Pixels(), word) || swapped->StoreUniformTile(t, word) == TileUniform::kHeld) {
+                if (!TileBackingFile::UniformWords(from.Pixels(), word) || swapped->StoreUniformTile(t, word) == TileUniform::kHeld) {
                     void* to = swapped->GetTileCopying(t, from.Pixels());
                     swapped->MarkTileChanged(t);
                     swapped->ReleaseTile(to);

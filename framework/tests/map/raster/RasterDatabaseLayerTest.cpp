@@ -9,6 +9,9 @@
 
 #include "rasterreprojection/context/ReprojectionContext.h"
 #include "rasterreprojection/rasterdb/RasterDatabaseReader.h"
+#include "tiles/cache/TileCache.h"
+#include "tiles/filters/ImageFilter.h"
+#include "tiles/image/SwappedTiledImage.h"
 
 #include "TestRoot.h"
 #include "earth/Datum.h"
@@ -261,6 +264,80 @@ TEST(RasterDatabaseLayer, ProofAndFinalLayersAreTheAntialiasedImageThroughTheSha
     }
 }
 
+// ---- drawn straight into the tile cache ----
+
+// Every slot of the process's tile cache is unlocked.
+bool NoSlotLocked() {
+    TileCache& cache = *TileCache::Instance();
+    return cache.UnusedCount() + cache.VictimCount() == cache.SlotCount();
+}
+
+TEST(RasterDatabaseLayer, ALayerDrawnInTheTileCacheEqualsOneDrawnInMemory) {
+    TestRoot root;
+    const std::string world = root.Temp() + "/world.tif", small = root.Temp() + "/small.tif";
+    WriteWorld(world);
+    WriteWorld(small, 48, 24);
+    // Layers whose edges fall inside tiles and whose parts end inside them, at every quality, one
+    // and two databases (the second drawn over the first, through its clear block).
+    struct Row {
+        const char* projection;
+        double scale;
+        std::uint16_t quality;
+        bool two;
+    };
+    const Row rows[] = {
+        {"orthographic", 1.5, 0, false}, {"orthographic", 1.5, 2, true}, {"Mollweide", 2.3, 1, false},
+        {"Mollweide", 3.1, 2, false},    {"Robinson", 2.7, 0, true},     {"Lambert azimuthal equal-area", 1.9, 1, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.projection) + " quality " + std::to_string(row.quality));
+        auto map = MapTest::Built(row.projection, row.scale);
+        map.fRenderQuality = row.quality;
+        map.fDatabases = row.two ? std::vector{Record(world), Record(small)} : std::vector{Record(world)};
+        RecordingSetter setter;
+        Render::RenderRasterDatabases(0, map, setter);
+        ASSERT_TRUE(SwappedTiledImages::IsSwapped(*setter.Image(), 1, 4)) << "drawn in memory";
+        EXPECT_TRUE(NoSlotLocked());
+        EXPECT_TRUE(map.fRangeWidth % 32 != 0 || map.fRangeHeight % 32 != 0);
+
+        // The same layer through an image in memory.
+        const auto plain = IImageModel::Create(map.fRangeWidth, map.fRangeHeight, ColorSpace::MakeRGB(), 8, Vector2(1, 1),
+                                               DistanceUnits::Ellipsoidal(*map.fDatum, 1));
+        plain->Concat(map.fMatrix);
+        plain->SetOrigin(map.fImageOrigin);
+        for (const DatabaseAttr::Class& record : map.fDatabases) {
+            UTF8String path;
+            ASSERT_TRUE(record.fLink.Resolve(&path, [](const UTF8String& candidate) { return File::Exist(candidate); }));
+            RasterDatabaseReader reader{path};
+            const auto mode = row.quality == 0   ? Reprojection::Filtering::kNearest
+                              : row.quality == 1 ? Reprojection::Filtering::kAntialiased
+                                                 : Reprojection::Filtering::kAntialiasedWide;
+            Reprojection::PartsFactory({.reader = reader,
+                                        .destination = {.image = plain, .rangeMap = map.fRangeMap, .base = map.fBaseProjection,
+                                                        .bounded = map.fFullProjection, .userPath = map.fUserPath},
+                                        .mode = mode})
+                ->Run();
+        }
+        if (const auto k = Render::SharpeningKernel(row.quality)) {
+            const TiledImageUtils::Kernel3x3Filter filter((*k)[0], (*k)[1], (*k)[2], (*k)[3], (*k)[4], (*k)[5], (*k)[6], (*k)[7],
+                                                          (*k)[8]);
+            TiledImageUtils::ApplyFilter(plain->GetTiledImage(), plain->GetTiledImage(), filter);
+        }
+        const auto expected = Pixels(plain->GetTiledImage()), layer = Pixels(setter.Image());
+        EXPECT_TRUE(layer == expected);
+        EXPECT_GT(std::count_if(layer.begin(), layer.end(), [](std::uint8_t b) { return b != 0; }), 1000);
+    }
+}
+
+TEST(RasterDatabaseLayer, A16BitLayerIsDrawnInMemory) {
+    auto map = SmallMap();
+    map.fDatabases = {Record("framework/tests/map/data/rgb16.tif")};
+    RecordingSetter setter;
+    Render::RenderRasterDatabases(0, map, setter);
+    EXPECT_EQ(setter.Image()->BitsPerSample(), 16u);
+    EXPECT_FALSE(SwappedTiledImages::IsSwapped(*setter.Image(), 2, 4));
+}
+
 // ---- cancellation ----
 
 TEST(RasterDatabaseLayer, CancellingMidLayerLeavesNoTileMarkedForTheViews) {
@@ -301,6 +378,8 @@ TEST(RasterDatabaseLayer, CancellingMidLayerLeavesNoTileMarkedForTheViews) {
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(setter.calls.size(), 1u);
     ASSERT_TRUE(image);
+    EXPECT_TRUE(SwappedTiledImages::IsSwapped(*image, 1, 4)) << "the layer was drawn in the tile cache";
+    EXPECT_TRUE(NoSlotLocked()) << "the cancelled drawing let go of its tiles";
     EXPECT_TRUE(image->TakeChangedTiles()->none());
 }
 

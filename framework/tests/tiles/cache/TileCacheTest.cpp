@@ -114,6 +114,37 @@ TEST(TileCache, UniformTilesOutsideTheCacheTakeNoSlot) {
     EXPECT_EQ(CachedValue(cache, file, 0), 0);
 }
 
+TEST(TileCache, ATileUnlockedAsOneWordFreesItsSlotForTheNextLock) {
+    TileCache cache(3 * kTileBytes);
+    TileBackingFile file(0);
+    file.NewTiles(4);
+    // Tile 0, written all 5s and dirty, leaves as the word: its slot is free, first in line.
+    auto* first = static_cast<unsigned char*>(cache.LockTile(file, 0));
+    std::memset(first, 5, kTileBytes);
+    cache.MarkDirty(first);
+    cache.UnlockUniform(first, 0x0505050505050505u);
+    EXPECT_EQ(cache.UnusedCount(), 3u);
+    EXPECT_EQ(cache.VictimCount(), 0u);
+    std::uint64_t word = 0;
+    ASSERT_TRUE(cache.PeekUniform(file, 0, word));
+    EXPECT_EQ(word, 0x0505050505050505u);
+    EXPECT_EQ(file.TileCount(), 4u);
+    void* next = cache.LockTile(file, 1);
+    EXPECT_EQ(next, first) << "the freed slot, whose page is resident, is taken next";
+    EXPECT_EQ(ValueOf(next), 0);
+    cache.UnlockTile(next);
+    EXPECT_EQ(CachedValue(cache, file, 0), 5);
+
+    // Locked twice: the first unlock leaves it locked, the last one frees it.
+    void* twice = cache.LockTile(file, 2);
+    cache.RetainTile(twice);
+    cache.UnlockUniform(twice, 0);
+    EXPECT_FALSE(cache.PeekUniform(file, 2, word)) << "still held";
+    cache.UnlockUniform(twice, 0);
+    ASSERT_TRUE(cache.PeekUniform(file, 2, word));
+    EXPECT_EQ(word, 0u);
+}
+
 TEST(TileCache, AnExhaustedCacheIsAnErrorNotADeadlock) {
     TileCache cache(2 * kTileBytes);
     TileBackingFile file(0);
