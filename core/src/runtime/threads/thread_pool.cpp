@@ -42,6 +42,10 @@ constexpr std::uint64_t kOwnBlocksJoined = 2;
 // threads counted as running may be waiting for one another (tasks that meet), and then only
 // the parked workers' taking part all the same lets them go on.
 constexpr int kParkWaits = 5;
+// A scout that has watched this many jobs start without finding work in any, while the threads
+// that want a processor outnumber the processors, steps aside for this long (see AcquireWork).
+constexpr std::uint64_t kStartsBeforeStepAside = 64;
+constexpr std::int64_t kStepAsideMs = 1;
 // How long the owner of a job of long tasks watches for their last ones to come back (see
 // WaitForJob): a couple of tasks of 50 µs, ten of the shortest that count as long.
 constexpr auto kLongTailSpin = 5 * kWaiterSpin;
@@ -148,6 +152,8 @@ thread_pool::~thread_pool() {
     }
     fParkWord.fetch_add(1, std::memory_order_seq_cst);
     platform::WakeWord(fParkWord, platform::kWakeAll);
+    fScoutWord.fetch_add(1, std::memory_order_seq_cst);
+    platform::WakeWord(fScoutWord, platform::kWakeAll);
     // Each worker's destructor joins it.
     while (!fWorkers.empty()) fWorkers.pop_back();
 }
@@ -324,6 +330,8 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
     // work, as the scout or behind it.
     bool look = true;
     int lockedOut = 0;  // looks in a row that found the lock taken
+    // Jobs started as this worker went idle: it counts the starts it has watched go by in vain.
+    const std::uint64_t idleSince = fStarted.load(std::memory_order_relaxed);
     for (;;) {
         if (!look && !BecomeScout(self)) {
             look = FollowScout(self);
@@ -383,6 +391,16 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
             lookedAt = Nanoseconds(Clock::now());
         }
         if (!BecomeScout(self)) continue;  // another watches; follow it
+        if (started - idleSince >= kStartsBeforeStepAside && Crowded()) {
+            // Owners have been running their own tiny jobs with no help wanted, and the threads
+            // that want a processor outnumber them: watching on would take a processor from an
+            // owner, which then runs its jobs at half speed. The scout steps aside for a moment,
+            // still counted among the idle workers awake, so that job starts wake nobody.
+            const std::uint32_t word = fScoutWord.load(std::memory_order_seq_cst);
+            if (!fStopping.load(std::memory_order_seq_cst)) platform::WaitOnWord(fScoutWord, word, kStepAsideMs);
+            look = true;
+            continue;
+        }
         // Nothing now. A job started from here on is open at once only when its owner will not
         // help; any other opens a head start after its start, so no sooner than a head start
         // from now. With several owners starting jobs of tiny tasks back to back, the scout

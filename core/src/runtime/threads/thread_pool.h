@@ -10,6 +10,10 @@
 // meanwhile turn to older jobs only once the waiter has begun running its tasks. Of the idle
 // workers one at a time watches for jobs to open and the others watch it, so that owners running
 // their own tiny jobs share their lines with one watcher rather than with every idle worker.
+// While the threads that want a processor outnumber the processors, a watcher that has seen many
+// jobs start without finding work in any (owners running their own tiny jobs) steps aside a
+// millisecond at a time rather than take an owner's processor; a job that wants workers then
+// gets them that much later, when there is no free processor for them anyway.
 // Idle workers yield the processor often while workers and helping owners outnumber the
 // processors, and under a real-time scheduling policy busy workers park between blocks, no more
 // of them than the excess, until a waiter leaves a processor free: there a thread that waits for
@@ -139,6 +143,7 @@ private:
     alignas(kCacheLineSize) std::atomic<std::uint32_t> fScout{0};
     std::atomic<std::uint32_t> fScoutBeat{0};
     std::atomic<std::uint32_t> fScoutFinds{0};
+    std::atomic<std::uint32_t> fScoutWord{0};  // a scout that steps aside sleeps on it
     std::vector<std::unique_ptr<Listing>> fListings;  // every place ever made, for the lifetime of the pool
     alignas(kCacheLineSize) condition fCondition;     // idle workers sleep here
     std::vector<std::shared_ptr<thread_pool_thread>> fWorkers;

@@ -439,4 +439,32 @@ TEST(ThreadsHelpingOwner, ATimeSharingOwnerOfARealTimePoolIsNotHeldUp) {
         << "the owner waited for a processor that real-time workers kept (median round " << median << " s)";
 }
 
+// A pool whose workers outnumber the processors, so that it is crowded whenever they are awake,
+// serving an owner that runs its own tiny jobs: the idle worker that watches for work steps
+// aside, still counted among the idle workers awake, so a job started meanwhile wakes no sleeper.
+// A job whose tasks must all be held at once, by every worker and its owner, still gets them all.
+TEST(ThreadsHelpingOwner, WorkersStillJoinAJobAfterTheWatcherStepsAside) {
+    const unsigned workers = platform::ProcessorsAvailable() + 2;
+    thread_pool pool(workers);
+    for (int round = 0; round < 3; ++round) {
+        for (int tiny = 0; tiny < 500; ++tiny) {
+            parallel_job job(pool);
+            job.AddTasks(4, [](std::size_t) {});
+            job.Start();
+            job.Wait();
+            ASSERT_EQ(job.GetState(), parallel_job::kDone);
+        }
+        Meeting meeting(static_cast<int>(workers) + 1);
+        std::atomic<int> missed{0};
+        parallel_job job(pool);
+        job.AddTasks(workers + 1, [&](std::size_t) {
+            if (!meeting.ArriveAndWait(5s)) ++missed;
+        });
+        job.Start();
+        job.Wait();
+        EXPECT_EQ(job.GetState(), parallel_job::kDone);
+        EXPECT_EQ(missed.load(), 0) << "round " << round << ": not every worker joined";
+    }
+}
+
 }  // namespace
