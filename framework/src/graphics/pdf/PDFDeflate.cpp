@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -74,15 +75,82 @@ std::vector<char> DeflatedWhole(const std::uint8_t* data, std::size_t size) {
     return std::vector<char>(out.begin(), out.end());
 }
 
+// What compressing a piece takes besides its result, kept from piece to piece of one stream: a
+// raw deflater, reset for each piece (which zlib makes the same as a new one), room for the worst
+// case of its output, and room for the piece's input and window. Made afresh for every piece,
+// they were two megabytes of allocation a piece, much of it fresh pages for the kernel to clear.
+struct PieceWork {
+    Deflater deflater{-MAX_WBITS};
+    DeflatedBytes room;
+    std::unique_ptr<std::uint8_t[]> input;
+    std::size_t inputBytes = 0;
+
+    std::uint8_t* Input(std::size_t bytes) {
+        if (inputBytes < bytes) {
+            input.reset();
+            input = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+            inputBytes = bytes;
+        }
+        return input.get();
+    }
+};
+
+// The pieces' work of one stream, each taken by one task at a time: no more are made than run at
+// once, and all are freed with the stream.
+class PieceWorkShelf {
+public:
+    // The shelf's work, or new work when every one is taken; back on the shelf as `Lease` ends.
+    class Lease {
+    public:
+        explicit Lease(PieceWorkShelf& shelf) : fShelf(shelf), fWork(shelf.Take()) {}
+        ~Lease() { fShelf.Give(std::move(fWork)); }
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        PieceWork& operator*() const { return *fWork; }
+
+    private:
+        PieceWorkShelf& fShelf;
+        std::unique_ptr<PieceWork> fWork;
+    };
+
+private:
+    std::unique_ptr<PieceWork> Take() {
+        {
+            std::lock_guard lock(fLock);
+            if (!fFree.empty()) {
+                std::unique_ptr<PieceWork> work = std::move(fFree.back());
+                fFree.pop_back();
+                return work;
+            }
+        }
+        return std::make_unique<PieceWork>();
+    }
+    void Give(std::unique_ptr<PieceWork> work) noexcept {
+        try {
+            std::lock_guard lock(fLock);
+            fFree.push_back(std::move(work));
+        } catch (...) {
+            // No room on the shelf: the work is freed instead.
+        }
+    }
+
+    std::mutex fLock;
+    std::vector<std::unique_ptr<PieceWork>> fFree;
+};
+
 // One piece of a pieced stream as raw deflate: `window` bytes before `piece` (its preset
 // dictionary, so that it may refer back as the whole stream would) and `length` bytes, ending
-// with a sync flush (a byte boundary) or, for the last piece, the final block.
-void DeflatePiece(const std::uint8_t* piece, std::size_t length, std::size_t window, bool last, DeflatedBytes& out) {
-    Deflater deflater(-MAX_WBITS);
-    if (window != 0 && deflateSetDictionary(&deflater.z, piece - window, static_cast<uInt>(window)) != Z_OK)
+// with a sync flush (a byte boundary) or, for the last piece, the final block; made in `work`'s
+// room, then copied into `out` at its size.
+void DeflatePiece(PieceWork& work, const std::uint8_t* piece, std::size_t length, std::size_t window, bool last,
+                  DeflatedBytes& out) {
+    z_stream& z = work.deflater.z;
+    if (deflateReset(&z) != Z_OK) throw std::bad_alloc();
+    if (window != 0 && deflateSetDictionary(&z, piece - window, static_cast<uInt>(window)) != Z_OK)
         throw std::bad_alloc();
-    out.resize(deflateBound(&deflater.z, static_cast<uLong>(length)) + 16);
-    DeflateInto(deflater.z, piece, length, last ? Z_FINISH : Z_SYNC_FLUSH, out, 0);
+    work.room.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
+    DeflateInto(z, piece, length, last ? Z_FINISH : Z_SYNC_FLUSH, work.room, 0);
+    out.assign(work.room.begin(), work.room.end());
 }
 
 // The zlib wrapper around the pieces: a 32 KiB window and the default level's header, then the
@@ -122,9 +190,11 @@ std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t siz
     // one deflate stream.
     std::vector<DeflatedBytes> parts(pieces);
     std::vector<uLong> sums(pieces);
+    PieceWorkShelf shelf;
     RunIndexedTasks(pieces, [&](std::size_t i) {
         const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
-        DeflatePiece(data + begin, length, std::min(begin, kWindowBytes), i + 1 == pieces, parts[i]);
+        const PieceWorkShelf::Lease work(shelf);
+        DeflatePiece(*work, data + begin, length, std::min(begin, kWindowBytes), i + 1 == pieces, parts[i]);
         sums[i] = adler32(1, data + begin, static_cast<uInt>(length));
     });
     return Joined(parts, sums, size, pieceBytes);
@@ -138,17 +208,19 @@ std::vector<char> PDFDeflate::Deflated(std::size_t size, const Source& source, s
         if (size != 0) source(0, size, whole.get());
         return DeflatedWhole(whole.get(), size);
     }
-    // As above, each piece made with its window into a buffer of the task's own just before it
-    // is compressed.
+    // As above, each piece made with its window into its work's input just before it is
+    // compressed.
     std::vector<DeflatedBytes> parts(pieces);
     std::vector<uLong> sums(pieces);
+    PieceWorkShelf shelf;
     RunIndexedTasks(pieces, [&](std::size_t i) {
         const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
         const std::size_t window = std::min(begin, kWindowBytes);
-        const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(window + length);
-        source(begin - window, begin + length, bytes.get());
-        DeflatePiece(bytes.get() + window, length, window, i + 1 == pieces, parts[i]);
-        sums[i] = adler32(1, bytes.get() + window, static_cast<uInt>(length));
+        const PieceWorkShelf::Lease work(shelf);
+        std::uint8_t* const bytes = (*work).Input(window + length);
+        source(begin - window, begin + length, bytes);
+        DeflatePiece(*work, bytes + window, length, window, i + 1 == pieces, parts[i]);
+        sums[i] = adler32(1, bytes + window, static_cast<uInt>(length));
     });
     return Joined(parts, sums, size, pieceBytes);
 }

@@ -79,4 +79,53 @@ TEST(PDFDeflate, AStreamMadeFromASourceIsTheStreamOfItsBytesHeldWhole) {
     }
 }
 
+// Each piece is the raw deflate a new deflater makes of it, primed with the 32 KiB before it,
+// whichever piece the same task compressed before: made here with a new zlib deflater a piece,
+// the stream must be the same bytes. Many more pieces than workers, so that tasks take several
+// each, and pieces whose content and window differ from their neighbours' (noise, a run, a
+// period), so that anything one piece left behind would show in the next; both forms of input.
+TEST(PDFDeflate, EveryPieceIsTheOneANewDeflaterMakes) {
+    constexpr std::size_t kPiece = 20000, kWindow = 32768;
+    std::vector<std::uint8_t> input(97 * kPiece + 4321);
+    std::uint32_t state = 12345;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        switch (i / 7919 % 3) {
+            case 0: input[i] = std::uint8_t(state >> 24); break;
+            case 1: input[i] = std::uint8_t(i / 7919); break;
+            default: input[i] = std::uint8_t(i % 251); break;
+        }
+    }
+    std::vector<char> expected = {char(0x78), char(0x9C)};
+    for (std::size_t begin = 0; begin < input.size(); begin += kPiece) {
+        const std::size_t length = std::min(kPiece, input.size() - begin), window = std::min(begin, kWindow);
+        z_stream z{};
+        ASSERT_EQ(deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        if (window != 0) {
+            ASSERT_EQ(deflateSetDictionary(&z, input.data() + begin - window, uInt(window)), Z_OK);
+        }
+        std::vector<char> out(deflateBound(&z, uLong(length)) + 16);
+        z.next_in = input.data() + begin;
+        z.avail_in = uInt(length);
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        const bool last = begin + length == input.size();
+        const int result = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        EXPECT_EQ(result, last ? Z_STREAM_END : Z_OK);
+        expected.insert(expected.end(), out.data(), out.data() + (out.size() - z.avail_out));
+        deflateEnd(&z);
+    }
+    const uLong sum = adler32(1, input.data(), uInt(input.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) expected.push_back(char((sum >> shift) & 0xFF));
+
+    EXPECT_TRUE(PDFDeflate::Deflated(input.data(), input.size(), kPiece) == expected);
+    const std::vector<char> fromSource = PDFDeflate::Deflated(
+        input.size(),
+        [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
+            std::copy(input.begin() + std::ptrdiff_t(begin), input.begin() + std::ptrdiff_t(end), out);
+        },
+        kPiece);
+    EXPECT_TRUE(fromSource == expected);
+}
+
 }  // namespace
