@@ -671,11 +671,15 @@ TEST_F(MapItem, TheTimerHandsEachViewTheChangedLayersUntilTheMapIsDrawn) {
     EXPECT_TRUE(ThreadRenderedObjectManager::Instance().IsDrawing(model));
 
     layers->Open("vector");
+    // The item's own look takes over every layer the renderer finishes, and reaps it once it has
+    // ended. Ticking instead would leave to the schedule whether the collect that takes over the
+    // last layer also finds the renderer ended: the views would then get that layer only through
+    // the whole redraw.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (ThreadRenderedObjectManager::Instance().Contains(item) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        window.Tick();
-    }
+    while (item->IsDrawing() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ThreadRenderedObjectManager::Instance().Contains(item));
+    // The next tick hands every layer and, the renderer being gone, ends the item's drawing.
+    window.Tick();
     EXPECT_FALSE(ThreadRenderedObjectManager::Instance().Contains(item));
     EXPECT_EQ(log.back(), "20:012");
     // Told once, when the renderer had ended; later ticks publish nothing of it.
