@@ -14,6 +14,8 @@
 #include "runtime/threads/parallel_job.h"
 #include "runtime/threads/thread_pool.h"
 
+#include <cmath>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -89,6 +91,17 @@ ExportDocument::ExportOptions ExportDocument::ProposedOptions(ExportFormat forma
     return options;
 }
 
+namespace {
+
+// Raster pages of up to this many pixels are written beside the PDF files, larger ones after
+// them. Side by side, the two writers' working memory (the PDF's compressed pictures, the raster
+// writer's bands and write blocks, some 55 MB for a world map at 1200 dpi) comes on top of the
+// tile cache and took the process past the cache's budget; one after the other, a page that large
+// takes about a fifth of a second longer.
+constexpr double kLargestPageBeside = 8.0 * 1024 * 1024;
+
+}  // namespace
+
 std::vector<std::exception_ptr> ExportDocument::ExportToFiles(const std::shared_ptr<Model>& model,
                                                               const std::vector<std::shared_ptr<ModelObject>>& pageItems,
                                                               const std::vector<ExportTarget>& targets,
@@ -120,15 +133,23 @@ std::vector<std::exception_ptr> ExportDocument::ExportToFiles(const std::shared_
         }
     };
     std::vector<std::size_t> pdfs, others;
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        (targets[i].request.format == ExportFormat::kPDF ? pdfs : others).push_back(i);
+    double largestPage = 0;  // in pixels; NaN for an empty area counts as none
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const bool pdf = targets[i].request.format == ExportFormat::kPDF;
+        (pdf ? pdfs : others).push_back(i);
+        const double r = targets[i].request.options.resolution;
+        if (!pdf) largestPage = std::fmax(largestPage, r * (area.x1 - area.x0) * r * (area.y1 - area.y0));
+    }
 
-    if (reportProgress || pdfs.empty() || others.empty()) {
+    if (reportProgress || pdfs.empty() || others.empty() || largestPage > kLargestPageBeside) {
         std::unique_ptr<Progress::Level> outer;
         if (reportProgress && targets.size() > 1)
             outer = std::make_unique<Progress::Level>(0, targets.size(), UTF8String());
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (outer) Progress::SetCurrent(double(i), double(i + 1));
+            // The heap keeps the pages a finished file's writer freed: given back before the
+            // next file's writer takes its own.
+            if (i != 0) malloc_trim(0);
             write(i);
         }
         return failures;
