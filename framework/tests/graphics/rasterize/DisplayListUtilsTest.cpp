@@ -3,10 +3,10 @@
 // the buffer pool, replay with an offset and the clipboard file.
 
 #include "RasterizeSupport.h"
-#include "../../tiles/TilesTestSupport.h"
 
 #include "graphics/logging/LoggingGraphicsPort.h"
 #include "graphics/rasterize/DisplayListUtils.h"
+#include "imaging/tiling/TiledImage.h"
 #include "numerics/geometry/Rect2.h"
 #include "tiles/image/SwappedTiledImage.h"
 #include "runtime/errors/ErrorMessages.h"
@@ -546,31 +546,45 @@ TEST(ChunkedRasterization, ACairoErrorInAChunkEndsTheRasterisation) {
 // is cancelled, which happens when its job closes: the rasterisation cannot run ahead of a test
 // however the threads are scheduled. A minute without that ends the hold, so that a job which
 // never closes fails the test rather than hanging it.
-class GatedImage final : public ForwardingTiledImage {
+class GatedImage final : public ITiledImage {
 public:
-    using ForwardingTiledImage::ForwardingTiledImage;
+    explicit GatedImage(std::shared_ptr<ITiledImage> image) : fImage(std::move(image)) {}
 
     // Whether a writer has come to the gate.
     bool Reached() const { return fReached.load(); }
 
+    std::uint32_t BitsPerPixel() const override { return fImage->BitsPerPixel(); }
+    std::uint32_t BitsPerSample() const override { return fImage->BitsPerSample(); }
+    std::uint32_t SamplesPerPixel() const override { return fImage->SamplesPerPixel(); }
+    std::uint32_t Width() const override { return fImage->Width(); }
+    std::uint32_t Height() const override { return fImage->Height(); }
+    std::uint32_t TileWidth() const override { return fImage->TileWidth(); }
+    std::uint32_t TileHeight() const override { return fImage->TileHeight(); }
+    std::uint32_t TilesAcross() const override { return fImage->TilesAcross(); }
+    std::uint32_t TilesDown() const override { return fImage->TilesDown(); }
+    void RetainTile(void* tile) override { fImage->RetainTile(tile); }
     void* GetTile(std::uint32_t index) override {
         Hold(index);
-        return fInner->GetTile(index);
+        return fImage->GetTile(index);
     }
     void* GetTileForOverwrite(std::uint32_t index) override {
         Hold(index);
-        return fInner->GetTileForOverwrite(index);
+        return fImage->GetTileForOverwrite(index);
     }
+    void ReleaseTile(void* tile) override { fImage->ReleaseTile(tile); }
+    void MarkTileChanged(std::uint32_t index) override { fImage->MarkTileChanged(index); }
+    std::shared_ptr<ChangedTileSet> TakeChangedTiles() override { return fImage->TakeChangedTiles(); }
 
 private:
     void Hold(std::uint32_t index) {
-        if (index < fInner->TilesAcross()) return;
+        if (index < fImage->TilesAcross()) return;
         fReached = true;
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (!CancelRequested() && std::chrono::steady_clock::now() < limit)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
+    std::shared_ptr<ITiledImage> fImage;
     std::atomic<bool> fReached{false};
 };
 
