@@ -13,10 +13,10 @@
 inline Vector3 UnitVectorOfSinCos(double sinPhi, double cosPhi, double sinLambda, double cosLambda) noexcept {
     return {cosPhi * sinLambda, -cosPhi * cosLambda, sinPhi};
 }
+// The second takes both angles' sines and cosines side by side (lum::SinCosPair): the same bits.
 inline Vector3 UnitVectorOf(const Spherical& point) noexcept {
     double sinPhi, cosPhi, sinLambda, cosLambda;
-    lum::SinCos(point.latitude, sinPhi, cosPhi);
-    lum::SinCos(point.longitude, sinLambda, cosLambda);
+    lum::SinCosPair(point.latitude, point.longitude, sinPhi, cosPhi, sinLambda, cosLambda);
     return UnitVectorOfSinCos(sinPhi, cosPhi, sinLambda, cosLambda);
 }
 

@@ -125,6 +125,74 @@ inline void SinCos(Radians angle, double& sine, double& cosine) noexcept {
     cosine = folded ? -c : c;
 }
 
+// SinCos of two angles, bit for bit: the same operations on two lanes at once, for a caller with
+// two independent angles (a point's latitude and longitude), whose kernels then run as one chain
+// instead of four. An angle outside [-pi, pi) (one that needs its turns taken off), infinite or
+// NaN sends both through SinCos itself.
+//
+// Each lane takes SinCos's steps. The fold beyond +-pi/2 is (+-pi) - x, and the shift beyond
+// +-pi/4 is x - (+-pi/2), the constant taking x's sign: x - (-pi/2) is x + pi/2 to the bit. Both
+// kernels of the shifted angle, then the choice and signs SinCos gives each case (a negation is a
+// flip of the sign bit, as the scalar minus is). The clamp to [-1, 1] by minimum and maximum is
+// ClampUnit's for the finite values here.
+namespace detail {
+// SinKernel's and CosKernel's coefficients from the highest power down, each in both lanes (read
+// from memory as one operand rather than built from a scalar per use).
+inline constexpr __m128d kSinPairCoefficients[9] = {
+    {2.8114572543455206e-15, 2.8114572543455206e-15}, {-7.647163731819816e-13, -7.647163731819816e-13},
+    {1.6059043836821613e-10, 1.6059043836821613e-10}, {-2.505210838544172e-08, -2.505210838544172e-08},
+    {2.7557319223985893e-06, 2.7557319223985893e-06}, {-0.0001984126984126984, -0.0001984126984126984},
+    {0.008333333333333333, 0.008333333333333333},     {-0.16666666666666666, -0.16666666666666666},
+    {1.0, 1.0}};
+inline constexpr __m128d kCosPairCoefficients[9] = {
+    {4.779477332387385e-14, 4.779477332387385e-14},   {-1.1470745597729725e-11, -1.1470745597729725e-11},
+    {2.08767569878681e-09, 2.08767569878681e-09},     {-2.755731922398589e-07, -2.755731922398589e-07},
+    {2.48015873015873e-05, 2.48015873015873e-05},     {-0.001388888888888889, -0.001388888888888889},
+    {0.041666666666666664, 0.041666666666666664},     {-0.5, -0.5},
+    {1.0, 1.0}};
+// The pair's other constants: -0 (the sign bit), pi/4, pi/2, pi, -1 and 1.
+inline constexpr __m128d kSinPairConstants[6] = {{-0.0, -0.0}, {kQuarterPi, kQuarterPi}, {kHalfPi, kHalfPi}, {kPi, kPi}, {-1.0, -1.0}, {1.0, 1.0}};
+}  // namespace detail
+
+inline void SinCosPair(Radians angle0, Radians angle1, double& sine0, double& cosine0, double& sine1, double& cosine1) noexcept {
+    const double a0 = angle0.ToScalar(), a1 = angle1.ToScalar();
+    if (!(a0 < kPi && a0 >= -kPi && a1 < kPi && a1 >= -kPi)) [[unlikely]] {
+        SinCos(angle0, sine0, cosine0);
+        SinCos(angle1, sine1, cosine1);
+        return;
+    }
+    const auto pick = [](__m128d mask, __m128d yes, __m128d no) { return _mm_or_pd(_mm_and_pd(mask, yes), _mm_andnot_pd(mask, no)); };
+    const __m128d* const k = detail::kSinPairConstants;
+    const __m128d sign = k[0];
+    __m128d x = _mm_set_pd(a1, a0);
+    __m128d xSign = _mm_and_pd(x, sign);
+    // |x| > pi/2: x is pi - x or -pi - x.
+    const __m128d folded = _mm_cmpgt_pd(_mm_andnot_pd(sign, x), k[2]);
+    x = pick(folded, _mm_sub_pd(_mm_or_pd(k[3], xSign), x), x);
+    // |x| > pi/4: x - pi/2 or x + pi/2, by the sign of x as folded.
+    const __m128d shifted = _mm_cmpgt_pd(_mm_andnot_pd(sign, x), k[1]);
+    xSign = _mm_and_pd(x, sign);
+    x = pick(shifted, _mm_sub_pd(x, _mm_or_pd(k[2], xSign)), x);
+    const __m128d x2 = _mm_mul_pd(x, x);
+    // SinKernel's and CosKernel's polynomials, their steps in their order.
+    __m128d ps = detail::kSinPairCoefficients[0], pc = detail::kCosPairCoefficients[0];
+    for (int i = 1; i < 9; ++i) {
+        ps = _mm_add_pd(detail::kSinPairCoefficients[i], _mm_mul_pd(x2, ps));
+        pc = _mm_add_pd(detail::kCosPairCoefficients[i], _mm_mul_pd(x2, pc));
+    }
+    const auto clamp = [&](__m128d v) { return _mm_min_pd(_mm_max_pd(v, k[4]), k[5]); };
+    const __m128d sk = clamp(_mm_mul_pd(x, ps)), ck = clamp(pc);
+    // Shifted from above pi/4: sine CosKernel, cosine -SinKernel; from below -pi/4: -CosKernel and
+    // SinKernel; the sign to flip is x's (the cosine's the other one).
+    const __m128d s = pick(shifted, _mm_xor_pd(ck, xSign), sk);
+    __m128d c = pick(shifted, _mm_xor_pd(sk, _mm_xor_pd(xSign, sign)), ck);
+    c = _mm_xor_pd(c, _mm_and_pd(folded, sign));
+    sine0 = _mm_cvtsd_f64(s);
+    sine1 = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+    cosine0 = _mm_cvtsd_f64(c);
+    cosine1 = _mm_cvtsd_f64(_mm_unpackhi_pd(c, c));
+}
+
 // NaN for |x| > 1000; +-infinity at exactly +-pi/2; a cotangent series within 0.05 of the poles.
 inline double Tan(Radians angle) noexcept {
     double x = angle.ToScalar();

@@ -345,4 +345,34 @@ TEST(Trigonometry, Atan2PairIsAtan2TwiceBitForBit) {
     EXPECT_EQ(wrong, 0u) << "of " << compared;
 }
 
+
+TEST(Trigonometry, SinCosPairIsSinCosTwiceBitForBit) {
+    // The kernels' switch points (+-pi/4, +-pi/2 where the fold starts, +-pi and the reduction)
+    // with their neighbours a unit in the last place either side, zeros of both signs, tiny and
+    // huge angles, infinities and NaN, each in either lane beside anything in the other, then
+    // random angles over the range where both lanes stay on the fast path and beyond it.
+    std::vector<double> values = {0.0, -0.0, 1e-310, -1e-310, 1e-20, 1.0, -1.0, 3.0, 7.0, -7.0, 1e6, kInf, -kInf, kNaN};
+    for (const double edge : {lum::kQuarterPi, lum::kHalfPi, lum::kPi})
+        for (const double v : {edge, -edge}) {
+            values.push_back(v);
+            values.push_back(std::nextafter(v, kInf));
+            values.push_back(std::nextafter(v, -kInf));
+        }
+    std::uint64_t wrong = 0, compared = 0;
+    const auto check = [&](double a0, double a1) {
+        double s0, c0, s1, c1, t0, d0, t1, d1;
+        lum::SinCosPair(a0, a1, s0, c0, s1, c1);
+        lum::SinCos(a0, t0, d0);
+        lum::SinCos(a1, t1, d1);
+        wrong += !SameBits(s0, t0) || !SameBits(c0, d0) || !SameBits(s1, t1) || !SameBits(c1, d1);
+        ++compared;
+    };
+    for (const double a : values)
+        for (const double b : values) check(a, b);
+    std::mt19937_64 random(117);
+    std::uniform_real_distribution<double> turn(-lum::kPi, lum::kPi), wide(-20, 20);
+    for (int i = 0; i < 2000000; ++i) check(turn(random), i % 8 == 0 ? wide(random) : turn(random));
+    EXPECT_EQ(wrong, 0u) << "of " << compared;
+}
+
 }  // namespace
