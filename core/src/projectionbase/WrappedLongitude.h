@@ -41,6 +41,11 @@ inline void Set(Spherical& point, double x) noexcept {
 // The unwrapped longitude: Value after Set(x) gives x back up to rounding for every finite x.
 // A count of 0 leaves the (wrapped) longitude as it is. NaN stays NaN.
 inline double Value(const Spherical& point) noexcept {
+    // Nearly every point: no count, a longitude within one turn, which the steps below leave as
+    // it is but for -0, which they make +0 (n + sign * 0 with n >= 0 and sign 1), as adding +0
+    // does; any other n plus a zero of either sign is n.
+    if (point.wrap == 0 && std::fabs(point.longitude) <= lum::kPi) [[likely]]
+        return point.longitude + 0.0;
     const double n = Angle::NormalizedRadians(point.longitude);
     const std::int32_t w = point.wrap;
     // An odd count means the wrapped value lies on the other side of 0 than the original, so the

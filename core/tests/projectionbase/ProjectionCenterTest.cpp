@@ -226,6 +226,17 @@ TEST(WrappedLongitude, ValueGivesTheLongitudeBack) {
     EXPECT_EQ(WrappedLongitude::Value(handMade), kPi);
     handMade.longitude = -kPi;
     EXPECT_EQ(WrappedLongitude::Value(handMade), -kPi);
+    // Within one turn and count 0 the value is the longitude itself, but -0 comes back as +0 (as
+    // the counted turns' zero added to it always made it); the doubles next to the ends too.
+    handMade.longitude = -0.0;
+    EXPECT_FALSE(std::signbit(WrappedLongitude::Value(handMade)));
+    for (const double x : {std::nextafter(kPi, 0.0), std::nextafter(-kPi, 0.0), 1e-300, -1e-300, -2.5, 2.5}) {
+        handMade.longitude = x;
+        EXPECT_EQ(WrappedLongitude::Value(handMade), x) << x;
+    }
+    // Just beyond pi a count of 0 still wraps.
+    handMade.longitude = std::nextafter(kPi, 4.0);
+    EXPECT_EQ(WrappedLongitude::Value(handMade), Angle::NormalizedRadians(handMade.longitude));
 
     // Every finite longitude up to a few hundred turns, and the doubles next to the multiples of pi.
     std::mt19937_64 random(18);
