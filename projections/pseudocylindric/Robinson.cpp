@@ -104,24 +104,26 @@ struct RobinsonBandStarts {
 
 constexpr RobinsonBandStarts kRobinsonBandStarts;
 
-// Both columns at h degrees through the bands.
-Vector2 RobinsonCubic(double h) {
-    const double band = h * 0.2;
-    const int k = band < 18 ? static_cast<int>(band) : 18;  // NaN fails the test
-    const double t = band - k;
-    const double* x = kRobinsonBands.x[k];
-    const double* y = kRobinsonBands.y[k];
-    return {x[0] + t * (x[1] + t * (x[2] + t * x[3])), y[0] + t * (y[1] + t * (y[2] + t * y[3]))};
+constexpr RobinsonCubics CubicsOf(const RobinsonBands& bands) {
+    RobinsonCubics out{};
+    for (int k = 0; k < 19; ++k)
+        for (int i = 0; i < 4; ++i) {
+            out.x[k][i] = bands.x[k][i];
+            out.y[k][i] = bands.y[k][i];
+        }
+    return out;
 }
 
 }  // namespace
+
+constexpr RobinsonCubics kRobinsonCubics = CubicsOf(kRobinsonBands);
 
 Robinson::Robinson(const kit::Inputs& in) : style(in.parameters.Choice(kStyle)) {}
 
 Vector2 Robinson::Table(double a) const {
     const double h = a * kDegreesPerRadian;
     switch (style) {
-    case 0: return RobinsonCubic(h);
+    case 0: return Cubic(h);
     case 1: {
         int o;
         double lo, hi;
