@@ -212,13 +212,14 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
     // resolution they were hundreds of megabytes, written once and read once).
     const std::size_t pixels = std::size_t(w) * h;
     const std::vector<char> streams[2] = {
-        PDFDeflate::Deflated(pixels * 3,
-                             [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
-                                 ImageStreamBytes(image, true, begin, end, out);
-                             }),
-        PDFDeflate::Deflated(pixels, [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
-            ImageStreamBytes(image, false, begin, end, out);
-        })};
+        PDFDeflate::Deflated(
+            pixels * 3,
+            [&](std::size_t begin, std::size_t end, std::uint8_t* out) { ImageStreamBytes(image, true, begin, end, out); },
+            PDFDeflate::kPieceBytes, kPictureMethod),
+        PDFDeflate::Deflated(
+            pixels,
+            [&](std::size_t begin, std::size_t end, std::uint8_t* out) { ImageStreamBytes(image, false, begin, end, out); },
+            PDFDeflate::kPieceBytes, kMaskMethod)};
     const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
     PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
     PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());
