@@ -4,6 +4,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -188,6 +192,59 @@ void CheckArguments(std::size_t pieceBytes, PDFDeflate::Method method) {
 
 constexpr std::size_t kWindowBytes = std::size_t{1} << MAX_WBITS;
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// zlib's Adler-32 of `size` bytes with 32 bytes a step: in each block of up to 4,096 steps (few
+// enough that the weighted sums' 32-bit lanes, at most 32,130 a step, cannot overflow), the
+// bytes' sum and their sum weighted 32 .. 1 by place, and the running first sum before each step,
+// each of which the second sum takes 32 times; both reduced modulo 65521 after each block. A raw deflate piece's sum is a pass of its own over the piece: zlib's
+// loop of a byte at a time made it about a tenth of a picture's compression at level 3.
+// The sum of a vector's four 64-bit lanes.
+__attribute__((target("avx2"))) std::uint64_t LaneTotal(__m256i lanes) {
+    alignas(32) std::uint64_t each[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(each), lanes);
+    return each[0] + each[1] + each[2] + each[3];
+}
+
+__attribute__((target("avx2"))) uLong Adler32Avx2(const std::uint8_t* data, std::size_t size) {
+    constexpr std::uint64_t kModulus = 65521;
+    constexpr std::size_t kStepsPerBlock = 4096;
+    std::uint64_t first = 1, second = 0;
+    const __m256i weights = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                                             13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    const __m256i ones = _mm256_set1_epi16(1), zero = _mm256_setzero_si256();
+    while (size >= 32) {
+        const std::size_t steps = std::min(size / 32, kStepsPerBlock);
+        __m256i sums = zero, before = zero, weighted = zero;
+        for (std::size_t i = 0; i < steps; ++i, data += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+            before = _mm256_add_epi64(before, sums);
+            sums = _mm256_add_epi64(sums, _mm256_sad_epu8(bytes, zero));
+            weighted = _mm256_add_epi32(weighted, _mm256_madd_epi16(_mm256_maddubs_epi16(bytes, weights), ones));
+        }
+        // The weighted sums' 32-bit lanes, widened before they are added.
+        const __m256i weighted64 = _mm256_add_epi64(_mm256_and_si256(weighted, _mm256_set1_epi64x(0xFFFFFFFF)),
+                                                    _mm256_srli_epi64(weighted, 32));
+        second = (second + steps * 32 * first + 32 * LaneTotal(before) + LaneTotal(weighted64)) % kModulus;
+        first = (first + LaneTotal(sums)) % kModulus;
+        size -= steps * 32;
+    }
+    for (; size > 0; --size) {
+        first += *data++;
+        second += first;
+    }
+    return static_cast<uLong>((second % kModulus) << 16 | (first % kModulus));
+}
+#endif
+
+// The Adler-32 of `size` (at most 2^30) bytes, as zlib's adler32 from 1 makes it.
+uLong Adler32(const std::uint8_t* data, std::size_t size) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return Adler32Avx2(data, size);
+#endif
+    return adler32(1, data, static_cast<uInt>(size));
+}
+
 }  // namespace
 
 std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t size, std::size_t pieceBytes, Method method) {
@@ -204,7 +261,7 @@ std::vector<char> PDFDeflate::Deflated(const std::uint8_t* data, std::size_t siz
         const std::size_t begin = i * pieceBytes, length = std::min(size - begin, pieceBytes);
         const PieceWorkShelf::Lease work(shelf);
         DeflatePiece(*work, data + begin, length, std::min(begin, kWindowBytes), i + 1 == pieces, parts[i]);
-        sums[i] = adler32(1, data + begin, static_cast<uInt>(length));
+        sums[i] = Adler32(data + begin, length);
     });
     return Joined(parts, sums, size, pieceBytes, method);
 }
@@ -229,7 +286,7 @@ std::vector<char> PDFDeflate::Deflated(std::size_t size, const Source& source, s
         std::uint8_t* const bytes = (*work).Input(window + length);
         source(begin - window, begin + length, bytes);
         DeflatePiece(*work, bytes + window, length, window, i + 1 == pieces, parts[i]);
-        sums[i] = adler32(1, bytes + window, static_cast<uInt>(length));
+        sums[i] = Adler32(bytes + window, length);
     });
     return Joined(parts, sums, size, pieceBytes, method);
 }

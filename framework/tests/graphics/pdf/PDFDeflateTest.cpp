@@ -39,7 +39,8 @@ constexpr MethodCase kMethods[] = {{{6, false}, 0x9C}, {{3, false}, 0x5E}, {{6, 
 // whole stream's size on repetitive input (each piece may refer back into the one before it), and
 // input of one piece must be the whole stream itself (by default the PDF library's: zlib's default
 // level), by every method. Pieces of 4096 bytes; the input mixes noise, a run and a period longer
-// than a piece's reach but within the window.
+// than a piece's reach but within the window. Then a megabyte mostly of 0xFF in pieces of 300,007
+// bytes, whose Adler-32 sums are the largest a piece's blocks and tail can make.
 TEST(PDFDeflate, APiecedStreamInflatesToItsInputAndCompressesAsTheWholeDoes) {
     constexpr std::size_t kPiece = 4096;
     std::vector<std::uint8_t> input(40 * kPiece + 123);
@@ -70,6 +71,16 @@ TEST(PDFDeflate, APiecedStreamInflatesToItsInputAndCompressesAsTheWholeDoes) {
             else EXPECT_LE(pieced.size(), one.size() + one.size() / 100 + 8 * (size / kPiece + 1)) << size;
         }
     }
+    // Pieces far longer than the checksum's blocks, of bytes that make its sums largest: zlib's
+    // own inflation checks the joined Adler-32.
+    std::vector<std::uint8_t> bright(1000003, 0xFF);
+    for (std::size_t i = 0; i < bright.size(); i += 7) bright[i] = std::uint8_t(i);
+    const std::vector<char> brightPieces = PDFDeflate::Deflated(bright.data(), bright.size(), 300007);
+    std::vector<std::uint8_t> back(bright.size() + 1);
+    uLongf length = uLongf(back.size());
+    ASSERT_EQ(uncompress(back.data(), &length, reinterpret_cast<const Bytef*>(brightPieces.data()), uLong(brightPieces.size())), Z_OK);
+    EXPECT_TRUE(length == bright.size() && std::equal(bright.begin(), bright.end(), back.begin()));
+
     const auto refused = [&](std::size_t piece, PDFDeflate::Method method, const char* message) {
         try {
             PDFDeflate::Deflated(input.data(), 10, piece, method);
