@@ -1,6 +1,6 @@
 #pragma once
-// The Flate streams of PDF export: a stream compressed as the PDF library's Flate filter would,
-// or in pieces on the worker pool when it is long.
+// The Flate streams of PDF export: a stream compressed by a zlib level and strategy (by default
+// as the PDF library's Flate filter would), or in pieces on the worker pool when it is long.
 
 #include <cstddef>
 #include <cstdint>
