@@ -1,6 +1,8 @@
 #include "LZWEncoder.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace LumRasterFormat {
 
@@ -60,34 +62,43 @@ class StringTable {
 // Codes packed most significant bit first, gathered in a small buffer that goes to the end of
 // `out` whenever it is nearly full: `out` grows by what is written, so that its room is neither
 // cleared nor touched ahead of the codes (sized for the worst case and cleared, it cost a
-// strip and a half of writes for each strip).
+// strip and a half of writes for each strip). The pending bits sit at the top of a 64-bit word
+// that is stored whole after every code, and the buffer moves on by the bytes it completed: a
+// code completes one byte or two, as the data has it, and a loop over them mispredicted often.
 class CodeWriter {
  public:
   explicit CodeWriter(std::vector<std::uint8_t>& out) : fOut(out) { fOut.clear(); }
   void Put(std::uint32_t code, int bits) {
-    fPending = fPending << bits | code;
+    fPending |= std::uint64_t{code} << (64 - fBits - bits);
     fBits += bits;
-    while (fBits >= 8) {
-      fBits -= 8;
-      fBuffer[fUsed++] = static_cast<std::uint8_t>(fPending >> fBits);
-    }
-    // A code adds at most two bytes.
+    const std::uint64_t bigEndian = ToBigEndian(fPending);
+    std::memcpy(fBuffer.data() + fUsed, &bigEndian, sizeof bigEndian);
+    // At most 7 + 12 bits are pending: two whole bytes at most, never the whole word.
+    const int whole = fBits >> 3;
+    fUsed += static_cast<std::size_t>(whole);
+    fPending <<= whole * 8;
+    fBits &= 7;
     if (fUsed > kBufferBytes - 2) Flush();
   }
   // The last byte's unused low bits are 0.
   void Finish() {
-    if (fBits > 0) fBuffer[fUsed++] = static_cast<std::uint8_t>(fPending << (8 - fBits));
+    if (fBits > 0) fBuffer[fUsed++] = static_cast<std::uint8_t>(fPending >> 56);
     Flush();
   }
 
  private:
   static constexpr std::size_t kBufferBytes = 4096;
+  static std::uint64_t ToBigEndian(std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+    return word;
+  }
   void Flush() {
     fOut.insert(fOut.end(), fBuffer.data(), fBuffer.data() + fUsed);
     fUsed = 0;
   }
   std::vector<std::uint8_t>& fOut;
-  std::array<std::uint8_t, kBufferBytes> fBuffer;
+  // Room for the whole word stored at the last used byte.
+  std::array<std::uint8_t, kBufferBytes + 8> fBuffer;
   std::size_t fUsed = 0;
   std::uint64_t fPending = 0;
   int fBits = 0;

@@ -94,21 +94,23 @@ void StraightColour(const std::uint8_t* pixels, std::size_t count, std::uint8_t*
 
 namespace {
 
-// Bytes [begin, end) of a picture stream (3 bytes a pixel, StraightColour) from `pixels`, which
-// starts at the pixel that holds byte `begin`. The whole pixels go straight into `out`; a pixel
-// the range cuts (at most one at each end) goes through a pixel of its own.
-void ColourBytes(const std::uint8_t* pixels, std::size_t begin, std::size_t end, std::uint8_t* out) noexcept {
+// Bytes [begin, end) of a picture stream (3 bytes a pixel, StraightColour), from `straight`
+// (first pixel, count, out), which writes the straight colour of those pixels. The whole pixels go
+// straight into `out`; a pixel the range cuts (at most one at each end) goes through a pixel of
+// its own.
+template <class Straight>
+void ColourBytes(std::size_t begin, std::size_t end, std::uint8_t* out, const Straight& straight) {
     const std::size_t firstPixel = begin / 3;
     const std::size_t head = (3 - begin % 3) % 3, wholeFirst = firstPixel + (head != 0);
     const std::size_t wholeEnd = end / 3, tail = end % 3;
     std::uint8_t cut[3];
     if (head != 0) {
-        StraightColour(pixels, 1, cut);
+        straight(firstPixel, 1, cut);
         std::memcpy(out, cut + (3 - head), std::min(head, end - begin));
     }
-    if (wholeEnd > wholeFirst) StraightColour(pixels + (wholeFirst - firstPixel) * 4, wholeEnd - wholeFirst, out + head);
+    if (wholeEnd > wholeFirst) straight(wholeFirst, wholeEnd - wholeFirst, out + head);
     if (tail != 0 && wholeEnd >= wholeFirst) {
-        StraightColour(pixels + (wholeEnd - firstPixel) * 4, 1, cut);
+        straight(wholeEnd, 1, cut);
         std::memcpy(out + (end - begin - tail), cut, tail);
     }
 }
@@ -131,11 +133,48 @@ std::uint8_t* RowBuffer(std::size_t bytes) {
     return buffer.get();
 }
 
+// The transfer engine's kernels over 8-bit RGBA tile runs read in place: the straight colour (3
+// bytes a pixel) and the alpha (1 byte a pixel).
+void StraightColourRun(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    StraightColour(tile, pixels, buffer);
+}
+void AlphaRun(unsigned char* buffer, unsigned char* tile, std::uint32_t pixels) {
+    for (std::uint32_t i = 0; i < pixels; ++i) buffer[i] = tile[4 * i + 3];
+}
+
+// Pixels [first, end) of the image in row order, `stride` bytes each into `out`, by `kernel`
+// straight from the tiles: a cut row at either end, the whole rows between as one rectangle.
+void PixelsInPlace(ITiledImage& image, std::size_t first, std::size_t end, std::uint8_t* out, std::uint32_t stride,
+                   TiledImageUtils::RunKernel kernel) {
+    const std::size_t w = image.Width();
+    while (first < end) {
+        const auto row = static_cast<std::uint32_t>(first / w), x = static_cast<std::uint32_t>(first % w);
+        const std::size_t rows = x == 0 ? (end - first) / w : 0;
+        const std::size_t pixels = rows != 0 ? rows * w : std::min<std::size_t>(end - first, w - x);
+        TiledImageUtils::TransferRectImpl(image, x, row, rows != 0 ? static_cast<std::uint32_t>(w) : static_cast<std::uint32_t>(pixels),
+                                          rows != 0 ? static_cast<std::uint32_t>(rows) : 1, out,
+                                          static_cast<std::int32_t>(w * stride), stride, kernel, false);
+        first += pixels;
+        out += pixels * stride;
+    }
+}
+
 // Bytes [begin, end) of the image's picture stream (`colour`: 3 bytes a pixel, StraightColour)
-// or mask stream (1 byte a pixel, its alpha), from the rows that hold them, read a run of whole
-// tile rows at a time (about kRunBytes, at least one tile row) into the thread's row buffer.
+// or mask stream (1 byte a pixel, its alpha). 8-bit RGBA tiles are read in place, each run
+// converted as it is read: a copy of the rows first was a second pass over the whole image for
+// each stream. Other formats are read a run of whole tile rows at a time (about kRunBytes, at
+// least one tile row) into the thread's row buffer as 8-bit RGBA.
 void ImageStreamBytes(const std::shared_ptr<ITiledImage>& image, bool colour, std::size_t begin, std::size_t end,
                       std::uint8_t* out) {
+    if (TiledImageUtils::FormatIndex(*image) == 1) {
+        if (colour)
+            ColourBytes(begin, end, out, [&](std::size_t first, std::size_t count, std::uint8_t* to) {
+                PixelsInPlace(*image, first, first + count, to, 3, StraightColourRun);
+            });
+        else
+            PixelsInPlace(*image, begin, end, out, 1, AlphaRun);
+        return;
+    }
     const std::size_t stride = colour ? 3 : 1, w = image->Width(), rowBytes = w * 4;
     const std::size_t firstPixel = begin / stride, endPixel = (end + stride - 1) / stride;
     const std::size_t firstRow = firstPixel / w, endRow = (endPixel - 1) / w + 1;
@@ -150,7 +189,9 @@ void ImageStreamBytes(const std::shared_ptr<ITiledImage>& image, bool colour, st
         const std::uint8_t* const pixels = rows + (runFirst - row * w) * 4;
         if (colour) {
             const std::size_t from = std::max(begin, runFirst * 3), to = std::min(end, runEnd * 3);
-            ColourBytes(pixels, from, to, out + (from - begin));
+            ColourBytes(from, to, out + (from - begin), [&](std::size_t first, std::size_t count, std::uint8_t* into) {
+                StraightColour(pixels + (first - runFirst) * 4, count, into);
+            });
         } else {
             std::uint8_t* const alpha = out + (runFirst - begin);
             for (std::size_t i = 0; i < runEnd - runFirst; ++i) alpha[i] = pixels[4 * i + 3];
@@ -171,13 +212,14 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
     // resolution they were hundreds of megabytes, written once and read once).
     const std::size_t pixels = std::size_t(w) * h;
     const std::vector<char> streams[2] = {
-        PDFDeflate::Deflated(pixels * 3,
-                             [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
-                                 ImageStreamBytes(image, true, begin, end, out);
-                             }),
-        PDFDeflate::Deflated(pixels, [&](std::size_t begin, std::size_t end, std::uint8_t* out) {
-            ImageStreamBytes(image, false, begin, end, out);
-        })};
+        PDFDeflate::Deflated(
+            pixels * 3,
+            [&](std::size_t begin, std::size_t end, std::uint8_t* out) { ImageStreamBytes(image, true, begin, end, out); },
+            PDFDeflate::kPieceBytes, kPictureMethod),
+        PDFDeflate::Deflated(
+            pixels,
+            [&](std::size_t begin, std::size_t end, std::uint8_t* out) { ImageStreamBytes(image, false, begin, end, out); },
+            PDFDeflate::kPieceBytes, kMaskMethod)};
     const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
     PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
     PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());

@@ -6,6 +6,7 @@
 
 #include "controller/export/DocumentOutput.h"
 
+#include "graphics/pdf/PDFDeflate.h"
 #include "graphics/pdf/PDFFonts.h"
 #include "numerics/geometry/GraphicsMatrix.h"
 #include "runtime/encoding/UTFString.h"
@@ -65,10 +66,19 @@ void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<P
                           PoDoFo::PdfFont* defaultFont, CachedPDFFontMap* fontCache, const AnchoredDisplayList& list,
                           const Rect2& rect, const GraphicsMatrix& pageTransform);
 
+// How DrawImageToPDF compresses a picture and its mask. A print-resolution map's picture is mostly
+// its image's pixels repeated: level 3 took 0.41 s of one processor for the 136 MB picture of a
+// 40 cm map at 600 dpi, where the default level took 0.74 s (9.5 MB against 6.1 MB); levels 4
+// and 5 saved little time, and levels 1 and 2 took as long as 3 for a larger picture. The mask is
+// runs of clear and opaque: runs alone took 0.06 s for its 45 MB and made 95 KB, the default
+// level 0.16 s and 111 KB.
+inline constexpr PDFDeflate::Method kPictureMethod{3, false};
+inline constexpr PDFDeflate::Method kMaskMethod{6, true};
+
 // Places the image so that it fills `rect`: colour un-premultiplied (fully transparent pixels
 // white), alpha as the soft mask. The two streams are compressed on the worker pool by
-// PDFDeflate::Deflated, each piece from the rows it needs, read as it is compressed;
-// cancel_exception when the calling thread is cancelled meanwhile.
+// PDFDeflate::Deflated (kPictureMethod, kMaskMethod), each piece from the rows it needs, read as
+// it is compressed; cancel_exception when the calling thread is cancelled meanwhile.
 void DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect, const GraphicsMatrix& pageTransform);
 

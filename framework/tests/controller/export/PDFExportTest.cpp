@@ -13,6 +13,7 @@
 #include "runtime/persist/Progress.h"
 
 #include <malloc.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <fstream>
@@ -237,11 +238,45 @@ GraphicsMatrix PageTransform(std::uint32_t width, std::uint32_t height) {
     return GraphicsMatrix::FromRects(Rect2(0, 0, width, height), Rect2(0, height, width, 0));
 }
 
+// One zlib deflater's stream of `bytes` by `method`, made here without PDFDeflate.
+std::vector<char> OneZlibStream(const std::vector<std::uint8_t>& bytes, PDFDeflate::Method method) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, method.level, Z_DEFLATED, MAX_WBITS, 8, method.runsOnly ? Z_RLE : Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<char> out(deflateBound(&z, uLong(bytes.size())));
+    z.next_in = const_cast<Bytef*>(bytes.data());
+    z.avail_in = uInt(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// The picture and mask of `width` x `height` pixels placed as DrawImageToPDF places them, from
+// their compressed streams.
+void DrawCompressed(PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter, std::uint32_t width, std::uint32_t height,
+                    const std::vector<char>& colour, const std::vector<char>& alpha) {
+    const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
+    ExportDocument::PdfMemoryInputStream colourStream(colour.data(), colour.size());
+    ExportDocument::PdfMemoryInputStream alphaStream(alpha.data(), alpha.size());
+    PoDoFo::PdfImage mask(&document);
+    mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
+    mask.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+    mask.SetImageDataRaw(width, height, 8, &alphaStream);
+    PoDoFo::PdfImage picture(&document);
+    picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
+    picture.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
+    picture.SetImageDataRaw(width, height, 8, &colourStream);
+    picture.SetImageSoftmask(&mask);
+    painter.DrawImage(0, 0, &picture, 1, 1);
+}
+
 // The image and its mask are compressed by the export rather than by the PDF library's filter;
-// streams of one piece each, as here, must make the file the filter makes. The reference document places the
-// same pixels through the library's own filter; both are written the same way otherwise. The
+// streams of one piece each, as here, must make the file that one zlib deflater a stream makes
+// by the export's methods, placed through the library otherwise as the export places them. The
 // image is many row bands high, and part noise, part flat, part transparent.
-TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
+TEST(PDFExportImages, TheCompressedImageIsOneZlibStreamOfEachByItsMethod) {
     constexpr std::uint32_t kWidth = 517, kHeight = 203;
     const MixedImage made = MakeMixedImage(kWidth, kHeight);
     const std::string exported = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
@@ -250,16 +285,8 @@ TEST(PDFExportImages, TheCompressedImageIsTheOneThePDFLibrarysFilterMakes) {
     const std::string reference = WrittenPDF(kWidth, kHeight, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
         std::vector<std::uint8_t> colour, alpha;
         SplitWhole(made.pixels, colour, alpha);
-        ExportDocument::PdfMemoryInputStream alphaStream(alpha.data(), alpha.size());
-        ExportDocument::PdfMemoryInputStream colourStream(colour.data(), colour.size());
-        PoDoFo::PdfImage mask(&document);
-        mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
-        mask.SetImageData(kWidth, kHeight, 8, &alphaStream);
-        PoDoFo::PdfImage picture(&document);
-        picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
-        picture.SetImageData(kWidth, kHeight, 8, &colourStream);
-        picture.SetImageSoftmask(&mask);
-        painter.DrawImage(0, 0, &picture, 1, 1);
+        DrawCompressed(document, painter, kWidth, kHeight, OneZlibStream(colour, ExportDocument::kPictureMethod),
+                       OneZlibStream(alpha, ExportDocument::kMaskMethod));
     });
     EXPECT_GT(reference.size(), std::size_t(kWidth) * 150);
     EXPECT_TRUE(exported == reference);
@@ -285,21 +312,9 @@ TEST(PDFExportImages, AnImageCompressedPieceByPieceFromItsRowsIsTheOneWholeStrea
         const std::string reference = WrittenPDF(width, height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
             std::vector<std::uint8_t> colour, alpha;
             SplitWhole(made.pixels, colour, alpha);
-            const std::vector<char> streams[2] = {PDFDeflate::Deflated(colour.data(), colour.size()),
-                                                  PDFDeflate::Deflated(alpha.data(), alpha.size())};
-            const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
-            ExportDocument::PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
-            ExportDocument::PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());
-            PoDoFo::PdfImage mask(&document);
-            mask.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceGray);
-            mask.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
-            mask.SetImageDataRaw(width, height, 8, &alphaStream);
-            PoDoFo::PdfImage picture(&document);
-            picture.SetImageColorSpace(PoDoFo::ePdfColorSpace_DeviceRGB);
-            picture.GetObject()->GetDictionary().AddKey(PoDoFo::PdfName::KeyFilter, flate);
-            picture.SetImageDataRaw(width, height, 8, &colourStream);
-            picture.SetImageSoftmask(&mask);
-            painter.DrawImage(0, 0, &picture, 1, 1);
+            DrawCompressed(document, painter, width, height,
+                           PDFDeflate::Deflated(colour.data(), colour.size(), PDFDeflate::kPieceBytes, ExportDocument::kPictureMethod),
+                           PDFDeflate::Deflated(alpha.data(), alpha.size(), PDFDeflate::kPieceBytes, ExportDocument::kMaskMethod));
         });
         EXPECT_TRUE(exported == reference);
     }
