@@ -516,10 +516,9 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job_base& job, More more) noexc
     // tasks, so it is read around this block, and again only when the tasks reckoned to fit are
     // done before the head start is over: the pace of a few tasks says little about the next
     // hundreds, that of all tasks run so far much more.
-    std::int64_t took = 0;
-    std::uint64_t ran = job.RunBlock(block, &took);
+    std::int64_t took = 0, now = 0;
+    std::uint64_t ran = job.RunBlock(block, &took, &now);  // `now`: the block's end, as timed
     std::uint64_t total = ran;
-    std::int64_t now = Nanoseconds(Clock::now());
     const std::int64_t begun = now - took;
     const auto fitting = [&] {
         if (total == 0 || now >= end) return std::uint64_t{0};
@@ -602,6 +601,9 @@ void thread_pool::WaitForJob(parallel_job_base& job, bool cancellable) {
             }
             if (!goOn()) continue;  // throws at the top
         }
+        // An owner that ran its job's last tasks itself finds it complete here, and needs neither
+        // the clock nor the line that every owner's start writes to know that.
+        if (job.IsComplete()) return;
         // The last tasks out take about a task's length to come back. Watching for them keeps a
         // processor that a worker could run other jobs' tasks on; when tasks are long and other
         // jobs have tasks to hand out, the wake-up costs little beside. Without such jobs, the
