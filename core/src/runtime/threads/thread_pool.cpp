@@ -185,7 +185,8 @@ void thread_pool::AddJob(parallel_job_base* job) {
     // Before the job is listed, and outside the lock: a worker that sees the start sees the job's
     // tasks counted, and one that finds the count raised and the job not yet listed only looks
     // in vain.
-    fUnclaimedJobs.fetch_add(1, std::memory_order_release);
+    job->fCountLine = &OwnLine();
+    job->fCountLine->unclaimedJobs.fetch_add(1, std::memory_order_release);
     std::uint32_t idle;
     {
         // Everything the owner set up reaches the workers through the lock.
@@ -384,7 +385,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
         std::int64_t retryAt = 0, lookedAt = 0;
         std::uint64_t startedOpen = fStartedOpen.load(std::memory_order_acquire);
         started = fStarted.load(std::memory_order_acquire);
-        if (fUnclaimedJobs.load(std::memory_order_acquire) == 0 && !fStopping.load(std::memory_order_relaxed)) {
+        if (UnclaimedJobs() == 0 && !fStopping.load(std::memory_order_relaxed)) {
             // Every job listed as of `started` has handed out all its tasks, so the list holds
             // nothing for this worker and the lock need not be taken to learn it; with owners
             // that run their own tiny jobs, this is the usual case.
@@ -546,7 +547,7 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job_base& job, More more) noexc
 
 bool thread_pool::TailIsLong(const parallel_job_base& job, std::uint64_t ran) const noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
-    if (ran == 0 || end == 0 || fUnclaimedJobs.load(std::memory_order_relaxed) == 0) return false;
+    if (ran == 0 || end == 0 || UnclaimedJobs() == 0) return false;
     // The owner ran its tasks from the job's start on (a little later at worst), so this is an
     // upper bound of their mean length.
     const std::int64_t took = Nanoseconds(Clock::now()) - (end - kHeadStartNs);
