@@ -103,7 +103,7 @@ parallel_job_base::Block parallel_job_base::Claimed(std::uint64_t first, std::ui
                                                     std::uint64_t taskCount) noexcept {
     if (size == 0 || first >= taskCount) return {};  // the job may be gone: touch nothing of it
     if (first + size < taskCount) return {first, first + size};
-    fPool.HandedOutAll();  // this claim took the last tasks, which keep the job alive
+    thread_pool_base::HandedOutAll(*fCountLine);  // this claim took the last tasks, which keep the job alive
     return {first, taskCount};
 }
 
@@ -223,7 +223,7 @@ void parallel_job_base::Close() noexcept {
         const std::uint64_t neverStarted = fTaskCount - handedOut;
         after = (std::max(Claims(before), fTaskCount) << 32) | (Outstanding(before) - neverStarted);
     } while (!fWord.compare_exchange_weak(before, after, std::memory_order_acq_rel, std::memory_order_relaxed));
-    if (handedOut < fTaskCount) fPool.HandedOutAll();  // this closing is what leaves nothing to hand out
+    if (handedOut < fTaskCount) thread_pool_base::HandedOutAll(*fCountLine);  // this closing is what leaves nothing to hand out
     // Tasks handed out and not yet returned are in flight. One that has returned but is not yet
     // booked back gets a flag it never reads; so does every index task that has run, and every
     // task of a block that now never starts.

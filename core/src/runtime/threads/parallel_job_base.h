@@ -184,6 +184,7 @@ private:
     // hand-out and seldom written, so it lives among the fields fixed at Start.
     std::atomic<std::uint64_t> fMaxBlock{0};
     std::atomic<parallel_job_base*>* fListing = nullptr;  // its place in the pool's list while listed
+    thread_pool_base::OwnerCounts* fCountLine = nullptr;   // the line its listing counted it on
 
     // Written by every hand-out and return: a cache line of its own.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fWord{0};

@@ -14,6 +14,15 @@ namespace {
 constinit OnceFlag gInstanceOnce;
 thread_pool* gInstance = nullptr;
 
+// Numbers the pools as they are made, from 1.
+std::atomic<std::uint64_t> gPoolSerials{0};
+// The place in a pool's job list where this thread listed its last job (see thread_pool::Listing).
+struct OwnListing {
+    std::uint64_t pool = 0;  // the pool's fSerial; 0: none
+    void* listing = nullptr;
+};
+thread_local OwnListing tOwnListing;
+
 using Clock = std::chrono::steady_clock;
 
 // How long an idle worker keeps looking for a new job before it sleeps, and how long a waiter
@@ -135,7 +144,8 @@ private:
 }  // namespace
 
 thread_pool::thread_pool(unsigned workerCount)
-    : thread_pool_base(workerCount != 0 ? workerCount : GetNumberOfCores()) {
+    : thread_pool_base(workerCount != 0 ? workerCount : GetNumberOfCores()),
+      fSerial(gPoolSerials.fetch_add(1, std::memory_order_relaxed) + 1) {
     workerCount = fWorkerCount;
     fWorkers.reserve(workerCount);
     for (unsigned i = 0; i < workerCount; ++i) {
@@ -175,24 +185,43 @@ void thread_pool::AddJob(parallel_job_base* job) {
     // Before the job is listed, and outside the lock: a worker that sees the start sees the job's
     // tasks counted, and one that finds the count raised and the job not yet listed only looks
     // in vain.
-    fUnclaimedJobs.fetch_add(1, std::memory_order_release);
+    job->fCountLine = &OwnLine();
+    job->fCountLine->unclaimedJobs.fetch_add(1, std::memory_order_release);
     std::uint32_t idle;
     {
         // Everything the owner set up reaches the workers through the lock.
         Lock lock(fLock);
-        // Places emptied since the last listing leave the list, for good or for this job.
-        std::erase_if(fJobs, [&](Listing* listing) {
-            if (listing->job.load(std::memory_order_relaxed) != nullptr) return false;
-            fFreeListings.push_back(listing);
-            return true;
-        });
-        if (fFreeListings.empty()) {
-            fListings.push_back(std::make_unique<Listing>());
-            fFreeListings.push_back(fListings.back().get());
+        // The place of this thread's previous job, when that one has been collected (a job
+        // started inside a task of this thread's own job finds the place still taken) and no
+        // other thread has taken the place over since; it moves to the newest end of the list.
+        Listing* listing = nullptr;
+        if (tOwnListing.pool == fSerial) {
+            auto* own = static_cast<Listing*>(tOwnListing.listing);
+            if (own->thread == &tOwnListing && own->job.load(std::memory_order_relaxed) == nullptr) {
+                TakeOut(own);
+                listing = own;
+            }
         }
-        Listing* listing = fFreeListings.back();
-        fFreeListings.pop_back();
+        if (listing == nullptr) {
+            // Places emptied since they were listed leave the list, for good or for this job.
+            // Owners that keep to their own places leave each one listed between their jobs, so
+            // the list is swept only here or once it grows long.
+            SweepJobs();
+            if (fFreeListings.empty()) {
+                fListings.push_back(std::make_unique<Listing>());
+                fFreeListings.push_back(fListings.back().get());
+            }
+            listing = fFreeListings.back();
+            fFreeListings.pop_back();
+            const auto* own = tOwnListing.pool == fSerial ? static_cast<Listing*>(tOwnListing.listing) : nullptr;
+            // A thread whose place is taken by its own outer job keeps that place as its own.
+            if (own == nullptr || own->thread != &tOwnListing) tOwnListing = {fSerial, listing};
+            listing->thread = &tOwnListing;
+        } else if (fJobs.size() >= 2 * (std::size_t{fWorkerCount} + 2)) {
+            SweepJobs();
+        }
         listing->job.store(job, std::memory_order_relaxed);
+        listing->listed = true;
         job->fListing = &listing->job;
         fJobs.push_back(listing);
         // Written under the lock only, so no locked instruction is needed.
@@ -208,6 +237,21 @@ void thread_pool::AddJob(parallel_job_base* job) {
     // nor share the processors with idle workers kept awake for them.
     const std::uint64_t wanted = std::min<std::uint64_t>(job->fTaskCount, fWorkerCount);
     if ((!headStart || idle == 0) && wanted > idle) fCondition.Notify(static_cast<int>(wanted - idle));
+}
+
+void thread_pool::TakeOut(Listing* listing) {
+    std::vector<Listing*>& from = listing->listed ? fJobs : fFreeListings;
+    from.erase(std::find(from.begin(), from.end(), listing));
+    listing->listed = false;
+}
+
+void thread_pool::SweepJobs() {
+    std::erase_if(fJobs, [&](Listing* listing) {
+        if (listing->job.load(std::memory_order_relaxed) != nullptr) return false;
+        listing->listed = false;
+        fFreeListings.push_back(listing);
+        return true;
+    });
 }
 
 void thread_pool::WakeFor(const parallel_job_base& job) noexcept {
@@ -341,7 +385,7 @@ bool thread_pool::AcquireWork(Work& work, std::uint64_t& started, std::uint32_t 
         std::int64_t retryAt = 0, lookedAt = 0;
         std::uint64_t startedOpen = fStartedOpen.load(std::memory_order_acquire);
         started = fStarted.load(std::memory_order_acquire);
-        if (fUnclaimedJobs.load(std::memory_order_acquire) == 0 && !fStopping.load(std::memory_order_relaxed)) {
+        if (UnclaimedJobs() == 0 && !fStopping.load(std::memory_order_relaxed)) {
             // Every job listed as of `started` has handed out all its tasks, so the list holds
             // nothing for this worker and the lock need not be taken to learn it; with owners
             // that run their own tiny jobs, this is the usual case.
@@ -473,10 +517,9 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job_base& job, More more) noexc
     // tasks, so it is read around this block, and again only when the tasks reckoned to fit are
     // done before the head start is over: the pace of a few tasks says little about the next
     // hundreds, that of all tasks run so far much more.
-    std::int64_t took = 0;
-    std::uint64_t ran = job.RunBlock(block, &took);
+    std::int64_t took = 0, now = 0;
+    std::uint64_t ran = job.RunBlock(block, &took, &now);  // `now`: the block's end, as timed
     std::uint64_t total = ran;
-    std::int64_t now = Nanoseconds(Clock::now());
     const std::int64_t begun = now - took;
     const auto fitting = [&] {
         if (total == 0 || now >= end) return std::uint64_t{0};
@@ -504,7 +547,7 @@ std::uint64_t thread_pool::RunOwnBlocks(parallel_job_base& job, More more) noexc
 
 bool thread_pool::TailIsLong(const parallel_job_base& job, std::uint64_t ran) const noexcept {
     const std::int64_t end = job.fHeadStartEnd.load(std::memory_order_relaxed);
-    if (ran == 0 || end == 0 || fUnclaimedJobs.load(std::memory_order_relaxed) == 0) return false;
+    if (ran == 0 || end == 0 || UnclaimedJobs() == 0) return false;
     // The owner ran its tasks from the job's start on (a little later at worst), so this is an
     // upper bound of their mean length.
     const std::int64_t took = Nanoseconds(Clock::now()) - (end - kHeadStartNs);
@@ -559,6 +602,9 @@ void thread_pool::WaitForJob(parallel_job_base& job, bool cancellable) {
             }
             if (!goOn()) continue;  // throws at the top
         }
+        // An owner that ran its job's last tasks itself finds it complete here, and needs neither
+        // the clock nor the line that every owner's start writes to know that.
+        if (job.IsComplete()) return;
         // The last tasks out take about a task's length to come back. Watching for them keeps a
         // processor that a worker could run other jobs' tasks on; when tasks are long and other
         // jobs have tasks to hand out, the wake-up costs little beside. Without such jobs, the

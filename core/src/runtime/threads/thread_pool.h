@@ -118,21 +118,37 @@ private:
     // A place in the job list: the job, or null once its owner has taken it off. The places are
     // the pool's and are used again, so that an owner empties its job's place without the lock;
     // places emptied are dropped from the list when the next job is listed.
+    // A thread that starts jobs one after another lists each in the place its previous one had
+    // (see AddJob), so that listing a job writes a line this thread wrote last rather than one
+    // that another owner has just emptied, and leaves the other owners' places unread.
     struct alignas(kCacheLineSize) Listing {
         std::atomic<parallel_job_base*> job{nullptr};
+        // Under the lock: whether the place is in fJobs (else in fFreeListings), and the thread
+        // that listed a job in it last (its OwnListing).
+        bool listed = false;
+        const void* thread = nullptr;
     };
+    // Takes `listing` out of fJobs or fFreeListings, whichever holds it. With the lock held.
+    void TakeOut(Listing* listing);
+    // Drops the places emptied since they were listed from fJobs, for reuse. With the lock held.
+    void SweepJobs();
     // Changed only under the lock, and on one line, so that listing a job fetches a single line
     // besides the lock's and the list's own.
     alignas(kCacheLineSize) std::vector<Listing*> fJobs;  // started and not yet collected, oldest first
     std::vector<Listing*> fFreeListings;
-    // Walks of the job list begun and ended (FindWork), odd while one is under way: an owner that
-    // has emptied its job's place waits out the walk under way, which may still read the job, and
-    // any later walk finds the place empty.
-    std::atomic<std::uint64_t> fWalks{0};
     // Jobs started so far. A worker that finds it unchanged since it last walked the job list
     // knows that no newer job has appeared, so it may take the next block of the job it is
     // working on without the lock; the scout watches it for new jobs.
     std::atomic<std::uint64_t> fStarted{0};
+    // Walks of the job list begun and ended (FindWork), odd while one is under way: an owner that
+    // has emptied its job's place waits out the walk under way, which may still read the job, and
+    // any later walk finds the place empty. Written by walkers only, on a line of its own, so
+    // that an owner collecting its job reads it without fetching the line that every listing
+    // writes.
+    alignas(kCacheLineSize) std::atomic<std::uint64_t> fWalks{0};
+    // Tells this pool's places in the threads' OwnListing from those of a pool destroyed before
+    // at the same address.
+    const std::uint64_t fSerial;
     // Seldom written, and watched by every idle worker. Of the jobs started, those open to
     // workers at once (without a head start): every idle worker looks when this changes.
     alignas(kCacheLineSize) std::atomic<std::uint64_t> fStartedOpen{0};

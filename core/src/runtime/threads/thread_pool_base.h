@@ -23,7 +23,7 @@ public:
     unsigned ThreadCount() const noexcept { return fWorkerCount; }
     // The started jobs that still have tasks to hand out (a snapshot): 0 whenever every job
     // started has handed out its last task or ended.
-    std::uint32_t JobsWithTasksToHandOut() const noexcept { return fUnclaimedJobs.load(std::memory_order_acquire); }
+    std::uint32_t JobsWithTasksToHandOut() const noexcept;
 
 protected:
     // `workerCount` workers (at least 1) on the hardware's threads.
@@ -35,8 +35,34 @@ protected:
     // helping worker going to sleep); leaving wakes a parked worker when tasks are left to hand
     // out and a processor is free.
     void CountOwner(bool awake) noexcept;
-    // A started job has handed out its last task (or closed with tasks never handed out).
-    void HandedOutAll() noexcept { fUnclaimedJobs.fetch_sub(1, std::memory_order_release); }
+    // The owners' counts are kept on a few lines, each thread's changes on one of them, so that
+    // owners that start and wait for jobs side by side do not pass a single line to and fro
+    // several times a job; only the sums mean anything.
+    static constexpr std::uint32_t kCountLines = 8;
+    struct alignas(kCacheLineSize) OwnerCounts {
+        // Jobs listed from this line that still have tasks to hand out: raised before a job is
+        // listed, lowered on the same line by the thread whose claim (or closing) hands out the
+        // job's last task, so that a line never shows a job's lowering without its raising.
+        std::atomic<std::int32_t> unclaimedJobs{0};
+        // Threads other than workers in a job's wait that are not asleep there (an owner woken
+        // by its job's completion counts from the wake-up, while it may still wait for a
+        // processor), less the workers asleep there in a nested wait: with the workers awake
+        // they are compared with the processors (see Crowded). Signed, as the workers asleep in
+        // nested waits may outnumber the owners, a waiter's own count and the one the completing
+        // thread makes for it may arrive in either order, and either may be on another line.
+        std::atomic<std::int32_t> helpers{0};
+    };
+    // The line of the calling thread's changes.
+    OwnerCounts& OwnLine() noexcept;
+    // A started job listed from `line` has handed out its last task (or closed with tasks never
+    // handed out).
+    static void HandedOutAll(OwnerCounts& line) noexcept {
+        line.unclaimedJobs.fetch_sub(1, std::memory_order_release);
+    }
+    // Sums over the lines (snapshots). Started jobs that still have tasks to hand out: 0 only
+    // when every job whose start the caller has seen has handed out its last task.
+    std::uint32_t UnclaimedJobs() const noexcept;
+    std::int64_t Helpers() const noexcept;
     // Whether the awake workers (neither asleep nor parked) and the owners awake in a job's wait
     // outnumber the processors.
     bool Crowded() const noexcept;
@@ -51,20 +77,10 @@ protected:
 
     const std::uint32_t fWorkerCount;
     const unsigned fProcessors;  // the processors the pool may run on (platform::ProcessorsAvailable)
-    // Written by owners outside the lock at every job they start and wait for: together on one
-    // line, so that an owner fetches it about once per job.
-    //
-    // Jobs that still have tasks to hand out: raised before a job is listed, lowered by the
-    // thread whose claim (or closing) hands out the job's last task. While it is 0, an idle worker
-    // knows without the lock that the list holds nothing for it and waits for the next start.
-    alignas(kCacheLineSize) std::atomic<std::uint32_t> fUnclaimedJobs{0};
-    // Threads other than workers in a job's wait that are not asleep there (an owner woken by its
-    // job's completion counts from the wake-up, while it may still wait for a processor), less
-    // the workers asleep there in a nested wait: with the workers awake they are compared with
-    // the processors (see Crowded). Signed, as the workers asleep in nested waits may outnumber
-    // the owners, and a waiter's own count and the one the completing thread makes for it may
-    // arrive in either order.
-    std::atomic<std::int32_t> fHelpers{0};
+    // Written by owners outside the lock at every job they start and wait for. While the jobs with
+    // tasks to hand out sum to 0, an idle worker knows without the lock that the job list holds
+    // nothing for it and waits for the next start.
+    OwnerCounts fCounts[kCountLines];
     // Workers awake without work (looking or about to sleep), changed under the pool's lock when
     // they go to sleep: a starting job wakes sleepers only for the tasks these will not take. And
     // the workers asleep.

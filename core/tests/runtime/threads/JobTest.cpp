@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <condition_variable>
 #include <memory>
 #include <functional>
 #include <mutex>
@@ -474,6 +475,61 @@ TEST(ThreadsPool, IdleWorkersAllJoinJobsStartedBackToBackOrAfterSleeping) {
         ASSERT_EQ(job.GetState(), parallel_job::kDone) << "round " << round;
         ASSERT_EQ(missed.load(), 0) << "round " << round << ": not every worker took a task";
     }
+}
+
+// An owner lists each job in the place its previous one had, unless that place is still taken by
+// its own outer job (a job started inside one of its tasks) or another thread has taken it over
+// since. Through every such turn, each job here must be open to every worker: its tasks meet only
+// when the workers and the owner hold them all at once (a nested job's, all the workers or the
+// outer task's thread and the rest).
+TEST(ThreadsPool, JobsListedInPlacesUsedBeforeStayOpenToEveryWorker) {
+    constexpr unsigned kWorkers = 3;
+    thread_pool pool(kWorkers);
+    std::atomic<int> missed{0};
+    const auto meet = [&](unsigned count) {
+        Meeting meeting(static_cast<int>(count));
+        parallel_job job(pool);
+        job.AddTasks(count, [&](std::size_t) {
+            if (!meeting.ArriveAndWait(5s)) ++missed;
+        });
+        job.Start();
+        job.Wait();
+        EXPECT_EQ(job.GetState(), parallel_job::kDone);
+    };
+    const auto nested = [&] {
+        parallel_job outer(pool);
+        outer.AddTask(MakeFunctionalTask([&] { meet(kWorkers); }));
+        outer.Start();
+        outer.Wait();
+        EXPECT_EQ(outer.GetState(), parallel_job::kDone);
+    };
+    // The owners take turns: plain jobs back to back, nested jobs while the owner's place is
+    // taken, then owners whose places another has taken meanwhile.
+    const char* const script = "AAnBnBAnCACBBnAnCnCAB";
+    std::vector<std::thread> owners;
+    std::mutex turnLock;
+    std::condition_variable turnChanged;
+    std::size_t turn = 0;
+    for (char name : {'A', 'B', 'C'}) {
+        owners.emplace_back([&, name] {
+            for (;;) {
+                std::unique_lock lock(turnLock);
+                turnChanged.wait(lock, [&] { return script[turn] == 0 || script[turn] == name; });
+                if (script[turn] == 0) return;
+                const bool isNested = script[turn + 1] == 'n';
+                if (isNested) {
+                    nested();
+                } else {
+                    meet(kWorkers + 1);
+                }
+                turn += isNested ? 2 : 1;
+                turnChanged.notify_all();
+            }
+        });
+    }
+    for (std::thread& owner : owners) owner.join();
+    EXPECT_EQ(missed.load(), 0) << "a job was out of some worker's reach";
+    EXPECT_EQ(pool.JobsWithTasksToHandOut(), 0u);
 }
 
 // A worker between two tasks of a job turns to a job started meanwhile, and comes back to the
