@@ -136,7 +136,7 @@ std::uint32_t TileCache::SlotOf(const void* tile) const noexcept {
 
 // ---- operations -------------------------------------------------------------------------------
 
-std::uint32_t TileCache::TakeSlot(std::unique_lock<std::mutex>& lock, bool& released) {
+std::uint32_t TileCache::TakeSlot(std::unique_lock<PaddedLock>& lock, bool& released) {
     for (;;) {
         if (fUnusedList.fCount > 0) {
             const std::uint32_t s = PopBack(fUnusedList);
@@ -186,7 +186,7 @@ std::uint32_t TileCache::TakeSlot(std::unique_lock<std::mutex>& lock, bool& rele
                     PushBack(fVictimList, batch[i]);
                 }
                 fInTransit -= static_cast<std::uint32_t>(count);
-                fSlotSettled.notify_all();
+                Settled();
                 throw;
             }
             lock.lock();
@@ -201,22 +201,32 @@ std::uint32_t TileCache::TakeSlot(std::unique_lock<std::mutex>& lock, bool& rele
             Unindex(s);
             slot.fFile = nullptr;
             slot.fState = SlotState::kReserved;
-            fSlotSettled.notify_all();
+            Settled();
             return s;
         }
         // Only slots on their way back to a list can still free one; without them every slot
         // is locked, and waiting would wait for the caller's own locks.
         if (fInTransit == 0) throw Error();
         released = true;
-        fSlotSettled.wait(lock);
+        WaitUntilSettled(lock);
     }
+}
+
+void TileCache::WaitUntilSettled(std::unique_lock<PaddedLock>& lock) {
+    ++fSettleWaiters;
+    fSlotSettled.wait(lock);
+    --fSettleWaiters;
+}
+
+void TileCache::Settled() noexcept {
+    if (fSettleWaiters != 0) fSlotSettled.notify_all();
 }
 
 void TileCache::GiveBack(std::uint32_t s) noexcept {
     fSlots[s].fState = SlotState::kUnused;
     PushBack(fUnusedList, s);
     --fInTransit;
-    fSlotSettled.notify_all();
+    Settled();
 }
 
 void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) { return Lock(file, logical_tid, false); }
@@ -237,7 +247,7 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
         if (s != kNone) {
             Slot& slot = fSlots[s];
             if (slot.fState == SlotState::kLoading || slot.fState == SlotState::kWriting) {
-                fSlotSettled.wait(lock);
+                WaitUntilSettled(lock);
                 continue;
             }
             // Another thread brought the tile in while this one freed a slot: the slot goes
@@ -279,7 +289,7 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
         else TileBackingFile::FillWords(Address(reserved), file.FillValue());
         lock.lock();
         slot.fState = SlotState::kLocked;
-        fSlotSettled.notify_all();
+        Settled();
         return Address(reserved);
     }
     try {
@@ -291,12 +301,12 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
         slot.fLockCount = 0;
         slot.fState = SlotState::kUnused;
         PushBack(fUnusedList, reserved);
-        fSlotSettled.notify_all();
+        Settled();
         throw;
     }
     lock.lock();
     slot.fState = SlotState::kLocked;
-    fSlotSettled.notify_all();
+    Settled();
     return Address(reserved);
 }
 
@@ -351,7 +361,7 @@ void TileCache::UnlockUniform(void* tile, std::uint64_t word) {
     slot.fState = SlotState::kUnused;
     // Taken next: its page is resident already.
     PushBack(fUnusedList, s);
-    fSlotSettled.notify_all();
+    Settled();
 }
 
 void TileCache::MarkDirty(void* tile) {
@@ -402,7 +412,7 @@ void TileCache::ForgetFile(TileBackingFile& file) {
                 if (fSlots[s].fFile == &file) visit(s);
         }
         if (!busy) return;
-        fSlotSettled.wait(lock);
+        WaitUntilSettled(lock);
     }
 }
 

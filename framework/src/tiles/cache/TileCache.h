@@ -8,7 +8,7 @@
 // of them; they stay cached, clean, in their places in the eviction order).
 // The cache holds at most SlotCount() tiles, whatever images they belong to.
 //
-// Concurrency: one lock guards the lists, the index and every slot's bookkeeping, and no file
+// Concurrency: one lock (a PaddedLock) guards the lists, the index and every slot's bookkeeping, and no file
 // I/O ever happens under it. A miss reserves its slot, lets go of the lock while the tile is
 // read (or while a dirty victim is written back), and publishes the slot afterwards; another
 // thread that asks for one of those tiles meanwhile waits for it, all others carry on. Nothing in
@@ -158,7 +158,12 @@ private:
     // unlocked tile (written back first when dirty, without the lock, with the dirty victims of
     // its file behind it in the victim list, up to a batch). `released` is set when
     // the lock was let go meanwhile, so that the caller must look its tile up again.
-    std::uint32_t TakeSlot(std::unique_lock<std::mutex>& lock, bool& released);
+    std::uint32_t TakeSlot(std::unique_lock<PaddedLock>& lock, bool& released);
+    // Waits, under the lock, until a loading or writing slot settles or a slot comes back; and
+    // tells such waiters, under the lock, only when there are any (most misses settle with no
+    // one waiting for them).
+    void WaitUntilSettled(std::unique_lock<PaddedLock>& lock);
+    void Settled() noexcept;
     // A reserved slot that is not needed after all, back at the end of the unused list.
     void GiveBack(std::uint32_t slot) noexcept;
     std::uint32_t SlotOf(const void* tile) const noexcept;
@@ -180,7 +185,11 @@ private:
     // reserved by a miss that may give them up.
     std::uint32_t fInTransit = 0;
 
-    alignas(kCacheLineSize) std::mutex fMutex;
-    std::condition_variable fSlotSettled;  // a loading or writing slot settled
+    // Every hit and unlock of every thread takes this lock for a few list and index steps: a lock
+    // that spins a little before sleeping hands it on without the kernel, where a plain mutex
+    // put each contended thread to sleep and woke it again.
+    PaddedLock fMutex;
+    std::condition_variable_any fSlotSettled;  // a loading or writing slot settled
+    std::uint32_t fSettleWaiters = 0;          // threads in WaitUntilSettled
     [[maybe_unused]] char fPadding[kCacheLineSize];
 };
