@@ -333,6 +333,11 @@ bool RenamePath(const std::string& from, const std::string& to, bool replace) no
 
 bool MakeFolder(const std::string& path) noexcept { return ::mkdir(path.c_str(), 0777) == 0; }
 
+bool IsFolder(const std::string& path) noexcept {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 std::vector<std::string> ListFolder(const std::string& folder, const std::string& pattern, bool folders) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());

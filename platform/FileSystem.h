@@ -104,6 +104,9 @@ bool RenamePath(const std::string& from, const std::string& to, bool replace) no
 // Creates one folder (EEXIST when it exists).
 bool MakeFolder(const std::string& path) noexcept;
 
+// True when `path` names a folder, or a link to one.
+bool IsFolder(const std::string& path) noexcept;
+
 // Names (not paths) of the entries of `folder` that match the shell pattern, skipping ".", ".."
 // and hidden entries (names starting with '.'), either plain files (folders false) or folders.
 // A folder that cannot be read gives nothing.

@@ -231,9 +231,24 @@ void Rename(const UTF8String& oldPath, const UTF8String& newPath) {
     if (!platform::RenamePath(SystemName(oldPath), SystemName(newPath), false)) ThrowLastError();
 }
 
+namespace {
+
+// A missing ancestor that another process makes between our look and our own attempt serves as
+// well as ours: two programs making sibling folders under one new parent race exactly there.
+void CreateAncestor(const UTF8String& folder) {
+    UTF8String parent;
+    if (GetParentOf(folder, parent) && !Exist(parent)) CreateAncestor(parent);
+    if (platform::MakeFolder(SystemName(folder))) return;
+    const int error = platform::LastError();
+    if (error == EEXIST && platform::IsFolder(SystemName(folder))) return;
+    throw Exception(error);
+}
+
+}  // namespace
+
 void CreateFolders(const UTF8String& folder) {
     UTF8String parent;
-    if (GetParentOf(folder, parent) && !Exist(parent)) CreateFolders(parent);
+    if (GetParentOf(folder, parent) && !Exist(parent)) CreateAncestor(parent);
     if (!platform::MakeFolder(SystemName(folder))) ThrowLastError();
 }
 

@@ -69,7 +69,7 @@ bool Exist(const UTF8String& path);
 void Delete(const UTF8String& path);                            // Exception on failure
 void Rename(const UTF8String& oldPath, const UTF8String& newPath);  // fails when newPath exists
 // Creates the folder and every missing ancestor; Exception when the folder already exists or
-// cannot be made.
+// cannot be made. An ancestor that another thread or program makes meanwhile is used as it is.
 void CreateFolders(const UTF8String& folder);
 
 enum ListKind : std::int32_t { kListFiles = 0, kListFolders = 1 };

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -198,6 +199,35 @@ TEST(PathRules, ParentsAndExistence) {
     EXPECT_TRUE(File::IsRelativeTo("a/bc", "a/b", &rest));
     EXPECT_EQ(rest.s, "c");
     EXPECT_FALSE(File::IsRelativeTo("a", "a/b", &rest));
+}
+
+// Two build steps made sibling folders under one new parent at once, and the one that lost the
+// race for the parent failed with "File exists".
+TEST_F(FoldersTest, SiblingsMadeAtOnceShareTheirNewAncestors) {
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        const std::string chain = fRoot.Temp() + "/race" + std::to_string(round) + "/a/b/c/d";
+        std::atomic<int> ready{0}, failures{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                ready.fetch_add(1);
+                while (ready.load() < kThreads) std::this_thread::yield();
+                try {
+                    File::CreateFolders(UTF8String(chain + "/" + std::to_string(i)));
+                } catch (const File::Exception&) {
+                    failures.fetch_add(1);
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        ASSERT_EQ(failures.load(), 0) << "round " << round;
+        for (int i = 0; i < kThreads; ++i) EXPECT_TRUE(File::Exist(UTF8String(chain + "/" + std::to_string(i))));
+    }
+    // A file where an ancestor should be still fails, as does the folder itself existing.
+    const std::string blocked = fRoot.Temp() + "/blocked";
+    File::WriteAll(UTF8String(blocked), "1");
+    EXPECT_THROW(File::CreateFolders(UTF8String(blocked + "/x/y")), File::Exception);
+    EXPECT_THROW(File::CreateFolders(UTF8String(fRoot.Temp() + "/race0/a")), File::Exception);
 }
 
 TEST_F(FoldersTest, FolderOperations) {
