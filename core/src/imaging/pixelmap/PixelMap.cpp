@@ -165,11 +165,17 @@ void PixelMapBase::AllocateFlags() {
 void PixelMapBase::ClearBlocksOnPool() noexcept {
     // One write a small page: the kernel clears the page (or the huge page around it) on that
     // first touch, and the rest of its bytes need no writing of ours.
-    const auto clear = [this](std::size_t c) {
+    const auto clearBlock = [this](std::size_t c) {
         auto* const block = static_cast<volatile unsigned char*>(fChunkBlocks[c]);
         const std::uint64_t bytes = ChunkBlockBytes(c);
         for (std::uint64_t at = 0; at < bytes; at += kSmallPageBytes) block[at] = 0;
         block[bytes - 1] = 0;
+    };
+    // A few tasks, each a run of the blocks: more threads than that only wait for one another.
+    const std::size_t blocks = fChunkBlocks.size();
+    const std::size_t tasks = std::min(kFirstTouchTasks, blocks);
+    const auto clear = [&](std::size_t task) {
+        for (std::size_t c = blocks * task / tasks, end = blocks * (task + 1) / tasks; c < end; ++c) clearBlock(c);
     };
     // The job would report its tasks into the thread's progress fraction, which is its caller's.
     ProgressFraction* const fraction = CurrentProgress();
@@ -183,7 +189,7 @@ void PixelMapBase::ClearBlocksOnPool() noexcept {
         const ScopedCancelFlag ownFlag(&never);
         const ScopedWaiterFlag noWaiter(ScopedWaiterFlag::kNone);
         parallel_job job(thread_pool::Instance());
-        job.AddTasks(fChunkBlocks.size(), clear);
+        job.AddTasks(tasks, clear);
         job.Start();
         job.Wait();
         cleared = job.GetState() == parallel_job::kDone;
@@ -192,7 +198,7 @@ void PixelMapBase::ClearBlocksOnPool() noexcept {
     }
     SetCurrentProgress(fraction);
     if (!cleared)
-        for (std::size_t c = 0; c < fChunkBlocks.size(); ++c) clear(c);
+        for (std::size_t c = 0; c < blocks; ++c) clearBlock(c);
 }
 
 std::shared_ptr<ChangedTileSet> PixelMapBase::TakeChangedTiles() {

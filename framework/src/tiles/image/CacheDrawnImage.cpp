@@ -8,8 +8,10 @@
 #include "imaging/color/IColorSpace.h"
 #include "imaging/model/ImageModelRaster.h"
 #include "imaging/pixelmap/PixelMap.h"
+#include "runtime/memory/HugePages.h"
 #include "runtime/threads/IndexedTasks.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -83,11 +85,14 @@ std::unique_ptr<CacheDrawnImage> CacheDrawnImage::Create(std::uint32_t width, st
 
     std::unique_ptr<CacheDrawnImage> held(new CacheDrawnImage(image, std::vector<void*>(tiles, nullptr)));
     try {
-        // Each slot arrives holding the file's fill value, zero; the kernel's first touch of fresh
-        // slots and that fill are spread over the workers.
-        RunIndexedTasks(down, [&](std::size_t row) {
-            for (std::uint32_t t = static_cast<std::uint32_t>(row) * across, end = t + across; t < end; ++t)
-                held->fTiles[t] = image->GetTileForOverwrite(t);
+        // Each slot arrives holding the file's fill value, zero. Most of the cost is the kernel's
+        // first touch of fresh slots, which a few tasks (each a band of rows) take as fast as
+        // every worker would, for far less processor time.
+        const std::size_t tasks = std::min<std::size_t>(kFirstTouchTasks, down);
+        RunIndexedTasks(tasks, [&](std::size_t task) {
+            const std::uint64_t first = down * task / tasks * across, end = down * (task + 1) / tasks * across;
+            for (std::uint64_t t = first; t < end; ++t)
+                held->fTiles[t] = image->GetTileForOverwrite(static_cast<std::uint32_t>(t));
         });
     } catch (const TileCache::Error&) {
         return nullptr;  // the holder lets go of what was locked
