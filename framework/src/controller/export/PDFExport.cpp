@@ -202,6 +202,11 @@ void ImageStreamBytes(const std::shared_ptr<ITiledImage>& image, bool colour, st
 
 }  // namespace
 
+std::size_t ExportDocument::ImagePieceBytes(const ITiledImage& image, std::size_t bytesPerPixel) {
+    const std::size_t tileRowBytes = std::size_t{image.Width()} * image.TileHeight() * bytesPerPixel;
+    return std::max<std::size_t>(1, PDFDeflate::kPieceBytes / tileRowBytes) * tileRowBytes;
+}
+
 void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPainter& painter,
                                     const std::shared_ptr<ITiledImage>& image, const Rect2& rect,
                                     const GraphicsMatrix& pageTransform) {
@@ -215,11 +220,11 @@ void ExportDocument::DrawImageToPDF(PoDoFo::PdfDocument* document, PoDoFo::PdfPa
         PDFDeflate::Deflated(
             pixels * 3,
             [&](std::size_t begin, std::size_t end, std::uint8_t* out) { ImageStreamBytes(image, true, begin, end, out); },
-            PDFDeflate::kPieceBytes, kPictureMethod),
+            ImagePieceBytes(*image, 3), kPictureMethod),
         PDFDeflate::Deflated(
             pixels,
             [&](std::size_t begin, std::size_t end, std::uint8_t* out) { ImageStreamBytes(image, false, begin, end, out); },
-            PDFDeflate::kPieceBytes, kMaskMethod)};
+            ImagePieceBytes(*image, 1), kMaskMethod)};
     const PoDoFo::PdfName flate(PoDoFo::PdfFilterFactory::FilterTypeToName(PoDoFo::ePdfFilter_FlateDecode));
     PdfMemoryInputStream colourStream(streams[0].data(), streams[0].size());
     PdfMemoryInputStream alphaStream(streams[1].data(), streams[1].size());

@@ -75,6 +75,11 @@ void DrawDisplayListToPDF(PoDoFo::PdfDocument* document, const std::shared_ptr<P
 inline constexpr PDFDeflate::Method kPictureMethod{3, false};
 inline constexpr PDFDeflate::Method kMaskMethod{6, true};
 
+// The bytes of each compressed piece of an image's stream of `bytesPerPixel` bytes a pixel (3 for
+// the picture, 1 for the mask): whole rows of the image's tiles, as many as make about
+// PDFDeflate::kPieceBytes (one at least), so that a piece reads each tile under it once.
+std::size_t ImagePieceBytes(const ITiledImage& image, std::size_t bytesPerPixel);
+
 // Places the image so that it fills `rect`: colour un-premultiplied (fully transparent pixels
 // white), alpha as the soft mask. The two streams are compressed on the worker pool by
 // PDFDeflate::Deflated (kPictureMethod, kMaskMethod), each piece from the rows it needs, read as

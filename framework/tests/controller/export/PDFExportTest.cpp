@@ -293,30 +293,46 @@ TEST(PDFExportImages, TheCompressedImageIsOneZlibStreamOfEachByItsMethod) {
 }
 
 // Each compressed piece is made from the rows under it as it is compressed, never from a whole
-// picture: the file must still be the one whole streams make, compressed in the same pieces. An
-// odd width puts the picture's piece boundaries inside rows and inside pixels (a piece of 2^20
-// bytes is no whole number of 3-byte pixels) and the mask's inside rows. The rows are read in
-// runs of whole tile rows of about a megabyte: the first image's picture takes four pieces and
-// its mask two, each over runs of 224 rows; the second is so wide that a run is one tile row (32)
-// and each of its picture's four pieces and its mask's two spans several runs.
+// picture: the file must still be the one whole streams make, compressed in the same pieces. A
+// piece is whole rows of tiles (32 pixel rows here), about a megabyte of them, so that it reads
+// each tile under it once: the first image's picture takes four pieces of ten tile rows and its
+// mask two of 31; the second is so wide that each picture piece is one tile row (five pieces) and
+// each mask piece three (two pieces, the last one short).
 TEST(PDFExportImages, AnImageCompressedPieceByPieceFromItsRowsIsTheOneWholeStreamsMake) {
-    const std::pair<std::uint32_t, std::uint32_t> sizes[] = {{1031, 1050}, {9001, 130}};
-    for (const auto& [width, height] : sizes) {
-        SCOPED_TRACE(testing::Message() << width << " x " << height);
-        ASSERT_EQ(std::size_t(width) * height * 3 / PDFDeflate::kPieceBytes, 3u);
-        ASSERT_EQ(std::size_t(width) * height / PDFDeflate::kPieceBytes, 1u);
-        const MixedImage made = MakeMixedImage(width, height);
-        const std::string exported = WrittenPDF(width, height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
-            ExportDocument::DrawImageToPDF(&document, painter, made.image, Rect2(0, 0, width, height), PageTransform(width, height));
+    struct Case { std::uint32_t width, height; std::size_t pictureRows, maskRows; };
+    const Case cases[] = {{1031, 1050, 320, 992}, {9001, 130, 32, 96}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const MixedImage made = MakeMixedImage(c.width, c.height);
+        const std::size_t picturePiece = ExportDocument::ImagePieceBytes(*made.image, 3);
+        const std::size_t maskPiece = ExportDocument::ImagePieceBytes(*made.image, 1);
+        EXPECT_EQ(picturePiece, c.pictureRows * c.width * 3);
+        EXPECT_EQ(maskPiece, c.maskRows * c.width);
+        EXPECT_LE(std::max(picturePiece, maskPiece), PDFDeflate::kPieceBytes);
+        const std::string exported = WrittenPDF(c.width, c.height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+            ExportDocument::DrawImageToPDF(&document, painter, made.image, Rect2(0, 0, c.width, c.height),
+                                           PageTransform(c.width, c.height));
         });
-        const std::string reference = WrittenPDF(width, height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
+        const std::string reference = WrittenPDF(c.width, c.height, [&](PoDoFo::PdfDocument& document, PoDoFo::PdfPainter& painter) {
             std::vector<std::uint8_t> colour, alpha;
             SplitWhole(made.pixels, colour, alpha);
-            DrawCompressed(document, painter, width, height,
-                           PDFDeflate::Deflated(colour.data(), colour.size(), PDFDeflate::kPieceBytes, ExportDocument::kPictureMethod),
-                           PDFDeflate::Deflated(alpha.data(), alpha.size(), PDFDeflate::kPieceBytes, ExportDocument::kMaskMethod));
+            DrawCompressed(document, painter, c.width, c.height,
+                           PDFDeflate::Deflated(colour.data(), colour.size(), picturePiece, ExportDocument::kPictureMethod),
+                           PDFDeflate::Deflated(alpha.data(), alpha.size(), maskPiece, ExportDocument::kMaskMethod));
         });
         EXPECT_TRUE(exported == reference);
+    }
+}
+
+// An image narrower than a tile row of a megabyte's pieces, and one whose single tile row is more
+// than a megabyte: a piece is never less than one tile row.
+TEST(PDFExportImages, APieceIsWholeTileRowsAndAtLeastOne) {
+    static const TiledImageFactory factory = MakeTemporaryTiledImageFactory();
+    struct Case { std::uint32_t width; std::size_t bytesPerPixel, pieceBytes; };
+    const Case cases[] = {{1, 3, 1048512}, {1, 1, 1048576}, {20000, 3, 1920000}, {20000, 1, 640000}};
+    for (const Case& c : cases) {
+        const auto image = factory(1, 4, c.width, 40);
+        EXPECT_EQ(ExportDocument::ImagePieceBytes(*image, c.bytesPerPixel), c.pieceBytes) << c.width << " " << c.bytesPerPixel;
     }
 }
 
