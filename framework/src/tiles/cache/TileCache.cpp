@@ -231,6 +231,10 @@ void TileCache::GiveBack(std::uint32_t s) noexcept {
 
 void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) { return Lock(file, logical_tid, false); }
 
+void* TileCache::LockTileUnlessUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word) {
+    return Lock(file, logical_tid, false, nullptr, &word);
+}
+
 void* TileCache::LockTileForOverwrite(TileBackingFile& file, std::uint32_t logical_tid) {
     return Lock(file, logical_tid, true);
 }
@@ -239,7 +243,8 @@ void* TileCache::LockTileCopying(TileBackingFile& file, std::uint32_t logical_ti
     return Lock(file, logical_tid, true, pixels);
 }
 
-void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content) {
+void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content,
+                      std::uint64_t* uniform) {
     std::unique_lock lock(fMutex);
     std::uint32_t reserved = kNone;
     for (;;) {
@@ -264,6 +269,8 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
             return Address(s);
         }
         if (reserved != kNone) break;
+        // The file's lock inside the cache's, as PeekUniform takes it.
+        if (uniform != nullptr && file.UniformWord(logical_tid, *uniform)) return nullptr;
         bool released = false;
         reserved = TakeSlot(lock, released);
         // While the lock was let go the tile may have come in: look again.

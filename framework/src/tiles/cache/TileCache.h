@@ -87,6 +87,10 @@ public:
     // True, with the word, when the cache does not hold the tile and its file keeps it as one
     // repeated word: the tile's 4096 bytes are that word, read without a slot.
     bool PeekUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word);
+    // LockTile, except that a tile the cache does not hold and its file keeps as one repeated word
+    // is not brought in: null then, with the word. One taking of the cache's lock where PeekUniform
+    // and LockTile took two.
+    void* LockTileUnlessUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word);
     // LockTileForOverwrite with the tile's new 4096 bytes given: they are copied into the tile (a
     // miss's slot gets them in place of the fill value, outside the lock, as a read would
     // arrive). The caller marks it dirty and unlocks it as after any write.
@@ -171,7 +175,10 @@ private:
     void Unlock(std::uint32_t s) noexcept;
     unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }
     void Forget(std::uint32_t slot) noexcept;
-    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content = nullptr);
+    // With `uniform`, a tile that is not held and that its file keeps as one word gives null and
+    // the word there.
+    void* Lock(TileBackingFile& file, std::uint32_t logical_tid, bool overwrite, const void* content = nullptr,
+               std::uint64_t* uniform = nullptr);
 
     const std::uint32_t fSlotCount;
     std::vector<Slot> fSlots;

@@ -76,6 +76,16 @@ bool SwappedTiledImage<Sample, SPP>::PeekUniformTile(std::uint32_t index, std::u
 }
 
 template <class Sample, unsigned SPP>
+void* SwappedTiledImage<Sample, SPP>::GetTileUnlessUniform(std::uint32_t index, std::uint64_t& word) {
+    if (index >= fTileCount) {
+        AssertionFailed(__FILE__, __LINE__, "index < fTileCount");
+        word = 0;
+        return nullptr;
+    }
+    return TileCache::Instance()->LockTileUnlessUniform(*fBackingFile, fFirstTile + index, word);
+}
+
+template <class Sample, unsigned SPP>
 void SwappedTiledImage<Sample, SPP>::MarkTileChanged(std::uint32_t index) {
     if (index >= fTileCount) return;
     TileCache::Instance()->MarkDirty(*fBackingFile, fFirstTile + index);

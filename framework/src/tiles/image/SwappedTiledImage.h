@@ -35,6 +35,9 @@ public:
     virtual TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) = 0;
     // True, with the word, when the tile reads as that word repeated and no slot holds it.
     virtual bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) = 0;
+    // The tile locked as GetTile locks it, or null with the word when PeekUniformTile would be
+    // true (TileCache::LockTileUnlessUniform). The caller releases a tile it got.
+    virtual void* GetTileUnlessUniform(std::uint32_t index, std::uint64_t& word) = 0;
     // The tile locked with `pixels` (4096 bytes) copied into it, never read nor filled first
     // (TileCache::LockTileCopying); the caller marks it changed and releases it.
     virtual void* GetTileCopying(std::uint32_t index, const void* pixels) = 0;
@@ -80,6 +83,7 @@ public:
 
     TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) override;
     bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) override;
+    void* GetTileUnlessUniform(std::uint32_t index, std::uint64_t& word) override;
 
     const std::shared_ptr<TileBackingFile>& BackingFile() const noexcept { return fBackingFile; }
 

@@ -74,14 +74,18 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
                 if (stored == TileUniform::kChanged) image.MarkTileChanged(index);
                 if (stored != TileUniform::kHeld) continue;
             }
-            std::uint64_t word = 0;
-            if (!toImage && uniform != nullptr && uniform->PeekUniformTile(index, word)) {
-                if (!uniformFilled || word != uniformWord) TileBackingFile::FillWords(uniformTile, word);
-                uniformFilled = true;
-                uniformWord = word;
-                unsigned char* tileRun = uniformTile + tileOffset;
+            if (!toImage && uniform != nullptr) {
+                std::uint64_t word = 0;
+                void* const held = uniform->GetTileUnlessUniform(index, word);
+                if (held == nullptr && (!uniformFilled || word != uniformWord)) {
+                    TileBackingFile::FillWords(uniformTile, word);
+                    uniformFilled = true;
+                    uniformWord = word;
+                }
+                unsigned char* tileRun = (held != nullptr ? static_cast<unsigned char*>(held) : uniformTile) + tileOffset;
                 for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
                     kernel(bufferRun, tileRun, pixels);
+                if (held != nullptr) image.ReleaseTile(held);
                 continue;
             }
             if (uniform != nullptr && wholeTile) {

@@ -114,6 +114,40 @@ TEST(TileCache, UniformTilesOutsideTheCacheTakeNoSlot) {
     EXPECT_EQ(CachedValue(cache, file, 0), 0);
 }
 
+// A reader's one call: a uniform tile outside the cache comes back as its word without a slot,
+// and every other tile (held though its file would call it uniform, or stored) comes back locked.
+TEST(TileCache, LockingUnlessUniformGivesTheWordOrTheLockedTile) {
+    TileCache cache(2 * kTileBytes);
+    TileBackingFile file(0x0202020202020202u);
+    file.NewTiles(4);
+    std::uint64_t word = 0;
+    EXPECT_EQ(cache.LockTileUnlessUniform(file, 0, word), nullptr);
+    EXPECT_EQ(word, 0x0202020202020202u);
+    EXPECT_EQ(cache.UnusedCount(), 2u) << "no slot was taken";
+    // Held and changed, locked and then unlocked: its pixels, not the file's word.
+    auto* held = static_cast<unsigned char*>(cache.LockTile(file, 1));
+    held[3] = 9;
+    cache.MarkDirty(held);
+    for (bool stillLocked : {true, false}) {
+        word = 1;
+        auto* again = static_cast<unsigned char*>(cache.LockTileUnlessUniform(file, 1, word));
+        ASSERT_EQ(again, held) << stillLocked;
+        EXPECT_EQ(again[3], 9);
+        EXPECT_EQ(word, 1u) << "the word is left alone";
+        cache.UnlockTile(again);
+        if (stillLocked) cache.UnlockTile(held);
+    }
+    EXPECT_EQ(cache.VictimCount(), 1u) << "every lock was let go";
+    // Evicted to its file, stored: read in as any miss.
+    WriteTile(cache, file, 2, 3);
+    WriteTile(cache, file, 3, 4);
+    auto* stored = static_cast<unsigned char*>(cache.LockTileUnlessUniform(file, 1, word));
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored[3], 9);
+    EXPECT_EQ(stored[4], 2);
+    cache.UnlockTile(stored);
+}
+
 TEST(TileCache, ATileUnlockedAsOneWordFreesItsSlotForTheNextLock) {
     TileCache cache(3 * kTileBytes);
     TileBackingFile file(0);
