@@ -235,6 +235,29 @@ void* TileCache::LockTileUnlessUniform(TileBackingFile& file, std::uint32_t logi
     return Lock(file, logical_tid, false, nullptr, &word);
 }
 
+std::uint32_t TileCache::LockRunUnlessUniform(TileBackingFile& file, std::uint32_t first_tid, std::uint32_t count,
+                                              void** tiles, std::uint64_t* words) {
+    std::lock_guard lock(fMutex);
+    std::uint32_t done = 0;
+    for (; done < count; ++done) {
+        const std::uint32_t tid = first_tid + done;
+        const std::uint32_t s = Find(&file, tid);
+        if (s == kNone) {
+            // The file's lock inside the cache's, as PeekUniform takes it.
+            if (!file.UniformWord(tid, words[done])) break;
+            tiles[done] = nullptr;
+            continue;
+        }
+        Slot& slot = fSlots[s];
+        if (slot.fState == SlotState::kLoading || slot.fState == SlotState::kWriting) break;
+        if (slot.fState == SlotState::kVictim) Remove(fVictimList, s);
+        slot.fState = SlotState::kLocked;
+        ++slot.fLockCount;
+        tiles[done] = Address(s);
+    }
+    return done;
+}
+
 void* TileCache::LockTileForOverwrite(TileBackingFile& file, std::uint32_t logical_tid) {
     return Lock(file, logical_tid, true);
 }
@@ -338,6 +361,12 @@ void TileCache::RetainTile(void* tile) {
 void TileCache::UnlockTile(void* tile) {
     std::lock_guard lock(fMutex);
     Unlock(SlotOf(tile));
+}
+
+void TileCache::UnlockTiles(void* const* tiles, std::uint32_t count) {
+    std::lock_guard lock(fMutex);
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (tiles[i] != nullptr) Unlock(SlotOf(tiles[i]));
 }
 
 void TileCache::Unlock(std::uint32_t s) noexcept {

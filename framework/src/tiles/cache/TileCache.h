@@ -91,6 +91,12 @@ public:
     // is not brought in: null then, with the word. One taking of the cache's lock where PeekUniform
     // and LockTile took two.
     void* LockTileUnlessUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word);
+    // LockTileUnlessUniform of tiles first_tid, first_tid + 1, ... at one taking of the lock, up to
+    // `count` of them: tiles[i] locked, or null with words[i]. It stops before the first tile that
+    // would have to be read in or that is being read or written back, and returns how many it
+    // did (0: take that tile alone). The caller lets go of them with UnlockTiles.
+    std::uint32_t LockRunUnlessUniform(TileBackingFile& file, std::uint32_t first_tid, std::uint32_t count, void** tiles,
+                                       std::uint64_t* words);
     // LockTileForOverwrite with the tile's new 4096 bytes given: they are copied into the tile (a
     // miss's slot gets them in place of the fill value, outside the lock, as a read would
     // arrive). The caller marks it dirty and unlocks it as after any write.
@@ -99,6 +105,8 @@ public:
     void RetainTile(void* tile);
     // One lock less; at none the tile becomes the most recent eviction candidate.
     void UnlockTile(void* tile);
+    // UnlockTile of each tile that is not null, in order, at one taking of the lock.
+    void UnlockTiles(void* const* tiles, std::uint32_t count);
     // UnlockTile of a tile whose 4096 bytes are `word` repeated, which no holder changes any more:
     // at its last unlock its file keeps it as that word (TileBackingFile::SetUniform) and its slot
     // is free, the first to be taken, instead of joining the eviction order. A tile that stays

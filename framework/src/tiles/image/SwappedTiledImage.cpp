@@ -6,6 +6,8 @@
 
 #include <boost/dynamic_bitset.hpp>
 
+#include <algorithm>
+
 #include <mutex>
 #include <stdexcept>
 
@@ -83,6 +85,19 @@ void* SwappedTiledImage<Sample, SPP>::GetTileUnlessUniform(std::uint32_t index, 
         return nullptr;
     }
     return TileCache::Instance()->LockTileUnlessUniform(*fBackingFile, fFirstTile + index, word);
+}
+
+template <class Sample, unsigned SPP>
+std::uint32_t SwappedTiledImage<Sample, SPP>::GetTilesUnlessUniform(std::uint32_t index, std::uint32_t count, void** tiles,
+                                                                    std::uint64_t* words) {
+    if (index >= fTileCount) return 0;
+    count = std::min(count, fTileCount - index);
+    return TileCache::Instance()->LockRunUnlessUniform(*fBackingFile, fFirstTile + index, count, tiles, words);
+}
+
+template <class Sample, unsigned SPP>
+void SwappedTiledImage<Sample, SPP>::ReleaseTiles(void* const* tiles, std::uint32_t count) {
+    TileCache::Instance()->UnlockTiles(tiles, count);
 }
 
 template <class Sample, unsigned SPP>

@@ -38,6 +38,13 @@ public:
     // The tile locked as GetTile locks it, or null with the word when PeekUniformTile would be
     // true (TileCache::LockTileUnlessUniform). The caller releases a tile it got.
     virtual void* GetTileUnlessUniform(std::uint32_t index, std::uint64_t& word) = 0;
+    // GetTileUnlessUniform of tiles index, index + 1, ... (up to `count`, within the image) that
+    // are ready without a read, at one taking of the cache's lock (TileCache::LockRunUnlessUniform):
+    // how many, 0 when tile `index` is not ready. The caller lets go of them with ReleaseTiles.
+    virtual std::uint32_t GetTilesUnlessUniform(std::uint32_t index, std::uint32_t count, void** tiles,
+                                                std::uint64_t* words) = 0;
+    // ReleaseTile of each tile that is not null, at one taking of the cache's lock.
+    virtual void ReleaseTiles(void* const* tiles, std::uint32_t count) = 0;
     // The tile locked with `pixels` (4096 bytes) copied into it, never read nor filled first
     // (TileCache::LockTileCopying); the caller marks it changed and releases it.
     virtual void* GetTileCopying(std::uint32_t index, const void* pixels) = 0;
@@ -84,6 +91,8 @@ public:
     TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) override;
     bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) override;
     void* GetTileUnlessUniform(std::uint32_t index, std::uint64_t& word) override;
+    std::uint32_t GetTilesUnlessUniform(std::uint32_t index, std::uint32_t count, void** tiles, std::uint64_t* words) override;
+    void ReleaseTiles(void* const* tiles, std::uint32_t count) override;
 
     const std::shared_ptr<TileBackingFile>& BackingFile() const noexcept { return fBackingFile; }
 

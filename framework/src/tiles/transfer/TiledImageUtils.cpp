@@ -35,6 +35,9 @@ bool AllZero(const unsigned char* run, std::uint64_t rows, std::size_t bytes, st
     return true;
 }
 
+// Tiles a read of a swapped image takes at once (see Transfer).
+constexpr std::uint32_t kReadRun = 16;
+
 // `clearStaysClear` (with a replacing kernel): the kernel turns a buffer pixel of zero bytes into
 // a tile pixel of zero bytes, so that a whole tile replaced by such pixels can be kept as a blank
 // tile of the backing file without a slot of the tile cache.
@@ -55,55 +58,78 @@ void Transfer(ITiledImage& image, std::uint32_t x, std::uint32_t y, std::uint32_
     bool uniformFilled = false;
     std::uint64_t uniformWord = 0;
     CheckCancelled();
-    // One tile locked at a time: however wide the rectangle, the transfer never needs more than
-    // one slot of the tile cache.
+    // The tile row's part of the rectangle in the tile of `column`, read or written by `kernel`.
+    const auto run = [&](std::uint64_t row, std::uint32_t column, unsigned char* tile, std::uint64_t top, std::uint64_t end,
+                         std::uint32_t pixels, unsigned char* bufferRun) {
+        const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
+        unsigned char* tileRun = tile + (top - row * th) * tileRowBytes + (left - std::uint64_t{column} * tw) * PixelBytes;
+        for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr) kernel(bufferRun, tileRun, pixels);
+    };
     for (std::uint64_t row = y / th; row * th < bottom; ++row) {
         CheckCancelled();
         const std::uint64_t top = std::max<std::uint64_t>(y, row * th);
         const std::uint64_t end = std::min<std::uint64_t>((row + 1) * th, bottom);
+        const auto pixelsIn = [&](std::uint32_t column) {
+            const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
+            return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{column + 1} * tw, right) - left);
+        };
+        const auto bufferAt = [&](std::uint32_t column) {
+            const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
+            return buffer + static_cast<std::int64_t>(top - y) * cbotnr + (left - x) * cbpp;
+        };
+        if (!toImage && uniform != nullptr) {
+            // A read of a swapped image takes a run of the row's tiles that are ready (cached, or
+            // one word in the file) at one taking of the cache's lock and lets go of them at
+            // another: a few slots at a time, where eight threads reading tile by tile met at the
+            // cache's lock at every tile. A tile that must be read in is taken alone.
+            for (std::uint32_t column = firstColumn; column <= lastColumn;) {
+                CheckCancelled();
+                const auto index = static_cast<std::uint32_t>(column + row * across);
+                void* tiles[kReadRun];
+                std::uint64_t words[kReadRun];
+                std::uint32_t got = uniform->GetTilesUnlessUniform(index, std::min(kReadRun, lastColumn + 1 - column), tiles, words);
+                if (got == 0) {
+                    tiles[0] = uniform->GetTileUnlessUniform(index, words[0]);
+                    got = 1;
+                }
+                for (std::uint32_t i = 0; i < got; ++i, ++column) {
+                    if (tiles[i] == nullptr && (!uniformFilled || words[i] != uniformWord)) {
+                        TileBackingFile::FillWords(uniformTile, words[i]);
+                        uniformFilled = true;
+                        uniformWord = words[i];
+                    }
+                    run(row, column, tiles[i] != nullptr ? static_cast<unsigned char*>(tiles[i]) : uniformTile, top, end,
+                        pixelsIn(column), bufferAt(column));
+                }
+                uniform->ReleaseTiles(tiles, got);
+            }
+            continue;
+        }
+        // Otherwise one tile locked at a time: however wide the rectangle, the transfer never
+        // needs more than one slot of the tile cache.
         for (std::uint32_t column = firstColumn; column <= lastColumn; ++column) {
             CheckCancelled();
             const auto index = static_cast<std::uint32_t>(column + row * across);
-            const std::uint64_t left = std::max<std::uint64_t>(x, std::uint64_t{column} * tw);
-            const auto pixels = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{column + 1} * tw, right) - left);
+            const std::uint32_t pixels = pixelsIn(column);
             const bool wholeTile = replaces && pixels == tw && top == row * th && end - top == th;
-            unsigned char* bufferRun = buffer + static_cast<std::int64_t>(top - y) * cbotnr + (left - x) * cbpp;
-            const std::size_t tileOffset = (top - row * th) * tileRowBytes + (left - std::uint64_t{column} * tw) * PixelBytes;
+            unsigned char* const bufferRun = bufferAt(column);
             if (storeClear && wholeTile && AllZero(bufferRun, end - top, std::size_t{pixels} * cbpp, cbotnr)) {
                 const TileUniform stored = uniform->StoreUniformTile(index, 0);
                 if (stored == TileUniform::kChanged) image.MarkTileChanged(index);
                 if (stored != TileUniform::kHeld) continue;
             }
-            if (!toImage && uniform != nullptr) {
-                std::uint64_t word = 0;
-                void* const held = uniform->GetTileUnlessUniform(index, word);
-                if (held == nullptr && (!uniformFilled || word != uniformWord)) {
-                    TileBackingFile::FillWords(uniformTile, word);
-                    uniformFilled = true;
-                    uniformWord = word;
-                }
-                unsigned char* tileRun = (held != nullptr ? static_cast<unsigned char*>(held) : uniformTile) + tileOffset;
-                for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
-                    kernel(bufferRun, tileRun, pixels);
-                if (held != nullptr) image.ReleaseTile(held);
-                continue;
-            }
             if (uniform != nullptr && wholeTile) {
                 // The new tile is made aside and copied into its slot as it is taken: the slot is
                 // not filled first, and the cache's lock is not held meanwhile.
                 alignas(8) unsigned char made[TileBackingFile::kTileBytes];
-                unsigned char* tileRun = made;
-                for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
-                    kernel(bufferRun, tileRun, pixels);
+                run(row, column, made, top, end, pixels, bufferRun);
                 void* const copied = uniform->GetTileCopying(index, made);
                 image.MarkTileChanged(index);
                 image.ReleaseTile(copied);
                 continue;
             }
             TileLock tile(image, index, wholeTile);
-            unsigned char* tileRun = tile.Pixels() + tileOffset;
-            for (std::uint64_t py = top; py < end; ++py, tileRun += tileRowBytes, bufferRun += cbotnr)
-                kernel(bufferRun, tileRun, pixels);
+            run(row, column, tile.Pixels(), top, end, pixels, bufferRun);
             if (toImage) image.MarkTileChanged(index);
         }
     }

@@ -148,6 +148,39 @@ TEST(TileCache, LockingUnlessUniformGivesTheWordOrTheLockedTile) {
     cache.UnlockTile(stored);
 }
 
+// A run of tiles at one taking of the lock: held ones locked (again), uniform ones outside the
+// cache as their word, up to the first tile that would have to be read in.
+TEST(TileCache, ARunOfReadyTilesIsLockedAtOnceUpToTheFirstMiss) {
+    TileCache cache(3 * kTileBytes);
+    TileBackingFile file(0x0303030303030303u);
+    file.NewTiles(6);
+    // Tiles of pixels, not one word, so that the file stores them when they leave the cache.
+    ChangeFirstTiles(cache, file, 6);  // tiles 3, 4 and 5 stay, the others are stored
+    void* tiles[5];
+    std::uint64_t words[5] = {};
+    EXPECT_EQ(cache.LockRunUnlessUniform(file, 0, 5, tiles, words), 0u) << "tile 0 is stored, not cached";
+    WriteTile(cache, file, 0, 1);  // tile 3 leaves
+    cache.UnlockTiles(tiles, 0);
+    EXPECT_EQ(cache.StoreUniform(file, 1, 0x0303030303030303u), TileCache::Uniform::kChanged);
+    void* locked = cache.LockTile(file, 2);  // tile 4 leaves
+    std::memset(locked, 2, kTileBytes);
+    ASSERT_EQ(cache.LockRunUnlessUniform(file, 0, 5, tiles, words), 3u) << "tile 3 is stored, not cached";
+    EXPECT_EQ(ValueOf(tiles[0]), 1);
+    EXPECT_EQ(tiles[1], nullptr);
+    EXPECT_EQ(words[1], 0x0303030303030303u);
+    EXPECT_EQ(tiles[2], locked);
+    EXPECT_EQ(cache.VictimCount(), 1u) << "only tile 5 is left to evict";
+    cache.UnlockTiles(tiles, 3);
+    EXPECT_EQ(cache.VictimCount(), 2u) << "tile 2 stays locked by its first holder";
+    EXPECT_EQ(cache.LockRunUnlessUniform(file, 3, 3, tiles, words), 0u);
+    cache.UnlockTile(locked);
+    EXPECT_EQ(cache.VictimCount(), 3u);
+    auto* stored = static_cast<unsigned char*>(cache.LockTile(file, 3));
+    EXPECT_EQ(stored[7], 1);
+    EXPECT_EQ(stored[8], 3);
+    cache.UnlockTile(stored);
+}
+
 TEST(TileCache, ATileUnlockedAsOneWordFreesItsSlotForTheNextLock) {
     TileCache cache(3 * kTileBytes);
     TileBackingFile file(0);
