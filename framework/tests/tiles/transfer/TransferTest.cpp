@@ -38,6 +38,49 @@ public:
     int overwrites = 0;
 };
 
+// A swapped image whose runs of ready tiles stop before the tiles in `misses`, as the cache's
+// runs stop before a tile it must read in; it counts the tiles held and how they were taken.
+class RunStoppingImage final : public ForwardingTiledImage, public UniformTiles {
+public:
+    RunStoppingImage(std::shared_ptr<ITiledImage> inner, std::vector<std::uint32_t> misses)
+        : ForwardingTiledImage(inner), fUniform(dynamic_cast<UniformTiles*>(inner.get())), fMisses(std::move(misses)) {}
+    TileUniform StoreUniformTile(std::uint32_t index, std::uint64_t word) override {
+        return fUniform->StoreUniformTile(index, word);
+    }
+    bool PeekUniformTile(std::uint32_t index, std::uint64_t& word) override { return fUniform->PeekUniformTile(index, word); }
+    void* GetTileCopying(std::uint32_t index, const void* pixels) override {
+        return ++held, fUniform->GetTileCopying(index, pixels);
+    }
+    void* GetTileUnlessUniform(std::uint32_t index, std::uint64_t& word) override {
+        ++alone;
+        void* tile = fUniform->GetTileUnlessUniform(index, word);
+        held += tile != nullptr;
+        return tile;
+    }
+    std::uint32_t GetTilesUnlessUniform(std::uint32_t index, std::uint32_t count, void** tiles, std::uint64_t* words) override {
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (std::find(fMisses.begin(), fMisses.end(), index + i) != fMisses.end()) count = i;
+        const std::uint32_t got = fUniform->GetTilesUnlessUniform(index, count, tiles, words);
+        for (std::uint32_t i = 0; i < got; ++i) held += tiles[i] != nullptr;
+        ++runs;
+        return got;
+    }
+    void ReleaseTiles(void* const* tiles, std::uint32_t count) override {
+        for (std::uint32_t i = 0; i < count; ++i) held -= tiles[i] != nullptr;
+        fUniform->ReleaseTiles(tiles, count);
+    }
+    void* GetTile(std::uint32_t index) override { return ++held, fInner->GetTile(index); }
+    void* GetTileForOverwrite(std::uint32_t index) override { return ++held, fInner->GetTileForOverwrite(index); }
+    void ReleaseTile(void* tile) override { --held, fInner->ReleaseTile(tile); }
+    int held = 0;
+    int alone = 0;
+    int runs = 0;
+
+private:
+    UniformTiles* fUniform;
+    std::vector<std::uint32_t> fMisses;
+};
+
 std::shared_ptr<ITiledImage> NewImage(std::uint32_t bytesPerSample, std::uint32_t samples, std::uint32_t w, std::uint32_t h) {
     return MakeTemporaryTiledImageFactory()(bytesPerSample, samples, w, h);
 }
@@ -260,6 +303,43 @@ TEST(Transfers, CancellationReleasesEveryLock) {
     EXPECT_THROW(TiledImageUtils::CopyTile(counting, 0, 0, 100, 100, buffer.data(), 400), cancel_exception);
     EXPECT_EQ(counting->held, 0);
     EXPECT_EQ(flag.load(), 0);
+}
+
+// A read takes each row's tiles in runs (up to 16) that stop before a tile the cache must read
+// in; that tile is taken alone and the run goes on after it. Whatever the runs, the pixels are
+// the image's, clear tiles read as their word, and every tile is let go.
+TEST(Transfers, ReadsInRunsThatStopAtMissesGiveEveryPixel) {
+    const std::uint32_t w = 40 * 32 + 5, h = 70;  // 41 tiles across, 3 down; the last ones partial
+    auto inner = NewImage(1, 4, w, h);
+    std::vector<unsigned char> pixels(std::size_t{w} * h * 4);
+    SmallPRNG random(3);
+    random.Fill(pixels.data(), pixels.size());
+    // Tile columns 8 to 12 are never written: the file keeps them as its fill word, 0.
+    for (std::uint32_t y = 0; y < h; ++y) std::memset(&pixels[(std::size_t{y} * w + 8 * 32) * 4], 0, 5 * 32 * 4);
+    TiledImageUtils::CopyTile(inner, 0, 0, 8 * 32, h, pixels.data(), static_cast<std::int32_t>(w * 4));
+    TiledImageUtils::CopyTile(inner, 13 * 32, 0, w - 13 * 32, h, &pixels[13 * 32 * 4], static_cast<std::int32_t>(w * 4));
+    std::uint64_t word = 1;
+    ASSERT_TRUE(dynamic_cast<UniformTiles&>(*inner).PeekUniformTile(9, word));
+    ASSERT_EQ(word, 0u);
+    const std::uint32_t across = inner->TilesAcross();
+    struct Case { std::vector<std::uint32_t> misses; std::uint32_t x, y, rw, rh; };
+    const Case cases[] = {
+        {{}, 0, 0, w, h},
+        {{0, 1, 17, 40, across + 16, 2 * across}, 0, 0, w, h},
+        {{5, 6, 7, across + 9}, 37, 3, w - 40, h - 9},
+        {{across + 3}, 100, 33, 1, 1},
+    };
+    for (const Case& c : cases) {
+        auto image = std::make_shared<RunStoppingImage>(inner, c.misses);
+        std::vector<unsigned char> read(std::size_t{c.rw} * c.rh * 4, 0xEE);
+        TiledImageUtils::GetRect(image, c.x, c.y, c.rw, c.rh, read.data(), static_cast<std::int32_t>(c.rw * 4));
+        for (std::uint32_t r = 0; r < c.rh; ++r)
+            ASSERT_EQ(0, std::memcmp(&read[std::size_t{r} * c.rw * 4], &pixels[(std::size_t{c.y + r} * w + c.x) * 4], std::size_t{c.rw} * 4))
+                << "row " << r << " of the case at " << c.x << "," << c.y;
+        EXPECT_EQ(image->held, 0);
+        EXPECT_GT(image->runs, 0);
+        EXPECT_EQ(c.misses.empty(), image->alone == 0);
+    }
 }
 
 // Random rectangles written and read in every format agree with a plain array image, and the
