@@ -231,6 +231,13 @@ void TileCache::GiveBack(std::uint32_t s) noexcept {
 
 void* TileCache::LockTile(TileBackingFile& file, std::uint32_t logical_tid) { return Lock(file, logical_tid, false); }
 
+void TileCache::LockHeld(std::uint32_t s) noexcept {
+    Slot& slot = fSlots[s];
+    if (slot.fState == SlotState::kVictim) Remove(fVictimList, s);
+    slot.fState = SlotState::kLocked;
+    ++slot.fLockCount;
+}
+
 void* TileCache::LockTileUnlessUniform(TileBackingFile& file, std::uint32_t logical_tid, std::uint64_t& word) {
     return Lock(file, logical_tid, false, nullptr, &word);
 }
@@ -248,11 +255,9 @@ std::uint32_t TileCache::LockRunUnlessUniform(TileBackingFile& file, std::uint32
             tiles[done] = nullptr;
             continue;
         }
-        Slot& slot = fSlots[s];
-        if (slot.fState == SlotState::kLoading || slot.fState == SlotState::kWriting) break;
-        if (slot.fState == SlotState::kVictim) Remove(fVictimList, s);
-        slot.fState = SlotState::kLocked;
-        ++slot.fLockCount;
+        const SlotState state = fSlots[s].fState;
+        if (state == SlotState::kLoading || state == SlotState::kWriting) break;
+        LockHeld(s);
         tiles[done] = Address(s);
     }
     return done;
@@ -273,7 +278,7 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
     for (;;) {
         const std::uint32_t s = Find(&file, logical_tid);
         if (s != kNone) {
-            Slot& slot = fSlots[s];
+            const Slot& slot = fSlots[s];
             if (slot.fState == SlotState::kLoading || slot.fState == SlotState::kWriting) {
                 WaitUntilSettled(lock);
                 continue;
@@ -281,9 +286,7 @@ void* TileCache::Lock(TileBackingFile& file, std::uint32_t logical_tid, bool ove
             // Another thread brought the tile in while this one freed a slot: the slot goes
             // back where it is taken next.
             if (reserved != kNone) GiveBack(reserved);
-            if (slot.fState == SlotState::kVictim) Remove(fVictimList, s);
-            slot.fState = SlotState::kLocked;
-            ++slot.fLockCount;
+            LockHeld(s);
             if (content != nullptr) {
                 // The holder's own write, as any holder writes: outside the lock.
                 lock.unlock();

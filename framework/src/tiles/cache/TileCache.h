@@ -179,6 +179,9 @@ private:
     // A reserved slot that is not needed after all, back at the end of the unused list.
     void GiveBack(std::uint32_t slot) noexcept;
     std::uint32_t SlotOf(const void* tile) const noexcept;
+    // One lock more on slot s, which holds a tile that is locked or waits for eviction, under the
+    // lock (a hit).
+    void LockHeld(std::uint32_t s) noexcept;
     // One lock less on slot s, under the lock (UnlockTile).
     void Unlock(std::uint32_t s) noexcept;
     unsigned char* Address(std::uint32_t slot) const noexcept { return fBase + std::size_t{slot} * kSlotBytes; }

@@ -7,7 +7,6 @@
 #include <boost/dynamic_bitset.hpp>
 
 #include <algorithm>
-
 #include <mutex>
 #include <stdexcept>
 
